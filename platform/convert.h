@@ -9,8 +9,8 @@
 
 namespace platform {
 
-// Integer, Long, Boolean (-1/0), Single, Double, Date (its serial) and numeric or boolean text;
-// Empty is 0. Missing, Object and Bytes are 13.
+// Integer, Long, Boolean (-1/0), Single, Double, Date (its serial) and numeric text; Empty is 0.
+// "True"/"False" text, Missing, Object and Bytes are 13: only ToBoolean reads boolean text.
 std::int32_t ToLong(const Variant& v, const Locale& locale = Locale::Default());
 
 // Numbers: non-zero is true. Text: "True"/"False" (any case) or a number. Empty is false.
@@ -22,7 +22,7 @@ std::int16_t ToBoolean(const Variant& v, const Locale& locale = Locale::Default(
 // short-date pattern (followed by the time of day when it is not midnight), Empty "".
 std::u16string ToString(const Variant& v, const Locale& locale = Locale::Default());
 
-// Any number, Empty (0), boolean or numeric text, as a double.
+// Any number, a Date's serial, Empty (0), a boolean (-1/0) or numeric text, as a double.
 double ToDouble(const Variant& v, const Locale& locale = Locale::Default());
 
 // A date serial from a Date, a number, or a date text in the locale's short-date pattern or
