@@ -1,0 +1,81 @@
+// One control placed on the reference host: its site, its constituents and its extent.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/memory/constituents.h"
+#include "host/memory/memory_host.h"
+#include "host/user_control.h"
+
+namespace host::memory {
+
+class ControlInstance : public ControlSite {
+ public:
+  // Creates the constituents from the control's design-time data (bottom of the stacking order
+  // first) and hands the control its site. Delivers nothing yet: call Initialize next.
+  ControlInstance(MemoryHost& host, std::shared_ptr<UserControl> control);
+  ~ControlInstance() override;
+  ControlInstance(const ControlInstance&) = delete;
+  ControlInstance& operator=(const ControlInstance&) = delete;
+
+  // The container's events. Each is logged as a Host entry; errors reach the caller.
+  void Initialize();
+  void ReadProperties(PropertyBag& bag);
+  void WriteProperties(PropertyBag& bag);
+  void Resize(float width, float height);  // gives the control a new extent, then Resize
+
+  // Delivers a constituent's event to the control's handler; false when it has none.
+  bool Fire(std::string_view constituent, std::string_view event, ByRefArgs args = {});
+
+  MemoryHost& host() { return host_; }
+  UserControl& control() { return *control_; }
+  template <class C>
+  C& As() { return dynamic_cast<C&>(*control_); }
+
+  MemoryConstituent& constituent(std::string_view name);
+  MemoryLabel& label(std::string_view name);
+  MemoryTextBox& textBox(std::string_view name);
+  MemoryLine& line(std::string_view name);
+  MemoryObject& object(std::string_view name);
+  const std::vector<std::unique_ptr<MemoryConstituent>>& constituents() const { return constituents_; }
+
+  // The control's own extent and picture, as the container holds them.
+  float width = 0;
+  float height = 0;
+  host::Picture picture;
+  // The constituent holding the focus ("" when none of them does).
+  std::string focus;
+
+  // ControlSite
+  float Width() override;
+  void Width(float value) override;
+  float Height() override;
+  void Height(float value) override;
+  void Picture(const host::Picture& value) override;
+  void PropertyChanged(std::string_view name) override;
+  void RaiseEvent(std::int32_t dispid, ByRefArgs args) override;
+  std::int32_t MsgBox(const platform::BStr& prompt, std::int32_t buttons) override;
+  void DoEvents() override;
+  platform::BStr Format(const Variant& value, std::u16string_view pattern, int firstDayOfWeek,
+                        int firstWeekOfYear) override;
+  double Date() override;
+  host::Picture LoadPicture(const platform::BStr& fileName) override;
+  const platform::Locale& Locale() override;
+  host::Label& LabelNamed(std::string_view name) override;
+  host::TextBox& TextBoxNamed(std::string_view name) override;
+  host::Line& LineNamed(std::string_view name) override;
+  platform::Dispatch& ObjectNamed(std::string_view name) override;
+
+ private:
+  template <class T>
+  T& Named(std::string_view name);
+
+  MemoryHost& host_;
+  std::shared_ptr<UserControl> control_;
+  std::vector<std::unique_ptr<MemoryConstituent>> constituents_;
+};
+
+}  // namespace host::memory

@@ -1,0 +1,62 @@
+#include "host/memory/log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/convert.h"
+#include "platform/date.h"
+#include "platform/dispatch.h"
+#include "platform/text.h"
+
+namespace host::memory {
+
+using platform::Variant;
+using platform::VarType;
+
+std::string Quote(std::u16string_view text) { return "\"" + platform::ToUtf8(text) + "\""; }
+
+std::string Describe(float v) { return platform::ToUtf8(platform::ToString(Variant::Single(v))); }
+
+std::string Describe(const Variant& v) {
+  switch (v.type()) {
+    case VarType::Empty: return "Empty";
+    case VarType::Missing: return "Missing";
+    case VarType::String: return Quote(v.AsString());
+    case VarType::Date: {
+      platform::CivilDate d = platform::CivilFromSerial(v.AsDate());
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "#%04d-%02d-%02d#", d.year, d.month, d.day);
+      return buf;
+    }
+    case VarType::Object: return "<object>";
+    case VarType::Bytes: return "<" + std::to_string(v.AsBytes().size()) + " bytes>";
+    default: return platform::ToUtf8(platform::ToString(v));
+  }
+}
+
+std::vector<std::string> Log::Actions() const {
+  std::vector<std::string> out;
+  for (const auto& e : entries_)
+    if (e.action != Action::Get) out.push_back(e.text);
+  return out;
+}
+
+std::vector<std::string> Log::Only(std::initializer_list<Action> kinds) const {
+  std::vector<std::string> out;
+  for (const auto& e : entries_)
+    if (std::find(kinds.begin(), kinds.end(), e.action) != kinds.end()) out.push_back(e.text);
+  return out;
+}
+
+std::vector<std::string> Log::All() const {
+  std::vector<std::string> out;
+  for (const auto& e : entries_) out.push_back(e.text);
+  return out;
+}
+
+std::size_t Log::Count(std::string_view text) const {
+  return static_cast<std::size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [&](const LogEntry& e) { return e.text == text; }));
+}
+
+}  // namespace host::memory
