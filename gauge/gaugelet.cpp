@@ -1,0 +1,83 @@
+#include "gauge/gaugelet.h"
+
+#include "platform/arith.h"
+#include "platform/error.h"
+
+namespace gauge {
+
+using platform::PassOver;
+using platform::Variant;
+
+namespace {
+constexpr char16_t kInvalidValue[] = u"无效的值";
+}  // namespace
+
+host::Label& Gaugelet::Label1() { return Site().LabelNamed("Label1"); }
+platform::Dispatch& Gaugelet::pngFront() { return Site().ObjectNamed("pngFront"); }
+platform::Dispatch& Gaugelet::pngBack() { return Site().ObjectNamed("pngBack"); }
+
+void Gaugelet::Max(std::int32_t v) { LetChecked(max_, v, v > 0, "Max"); }
+void Gaugelet::Min(std::int32_t v) { LetChecked(min_, v, 0 <= v && v < max_, "Min"); }
+void Gaugelet::Value(std::int32_t v) { LetChecked(value_, v, min_ <= v && v <= max_, "Value"); }
+
+// A refused value is reported by the message box only: the let still succeeds.
+void Gaugelet::LetChecked(std::int32_t& field, std::int32_t v, bool accepted, std::string_view name) {
+  if (!accepted) {
+    PassOver([&] { MsgBox(kInvalidValue, host::kMsgBoxOkOnly); });
+    return;
+  }
+  PassOver([&] { field = v; });
+  PassOver([&] { PropertyChanged(name); });
+  PassOver([&] { RefreshBar(); });
+  PassOver([&] { DoEvents(); });
+}
+
+void Gaugelet::RefreshBar() {
+  double r = platform::Divide(value_, max_);
+  Label1().Caption(Format(Variant::Double(r), u"0%", 1, 1));
+  if (value_ == 0) {
+    pngFront().Let("Visible", Variant::Boolean(false));  // its width stays as it was
+    return;
+  }
+  pngFront().Let("Visible", Variant::Boolean(true));
+  float w = Width();
+  pngFront().Let("Width", Variant::Single(platform::ToSingleChecked(r * w)));
+}
+
+void Gaugelet::LayoutBar() {
+  const Variant moveArgsBack[] = {Variant::Single(0), Variant::Integer(0), Variant::Single(Width()),
+                                  Variant::Single(Height())};
+  pngBack().Call("Move", moveArgsBack);
+  const Variant moveArgsFront[] = {Variant::Single(0), Variant::Integer(0), Variant::Single(Width()),
+                                   Variant::Single(Height())};
+  pngFront().Call("Move", moveArgsFront);
+  float h = Height();
+  float l = Label1().Height();
+  float w = Width();
+  float t = platform::ToSingleChecked((static_cast<double>(h) - l) / 2);
+  Label1().Move(0, t, w);
+}
+
+void Gaugelet::UserControl_Initialize() {
+  max_ = 100;
+  min_ = 0;
+  value_ = 0;
+  LayoutBar();
+}
+
+void Gaugelet::UserControl_Resize() { LayoutBar(); }
+
+void Gaugelet::UserControl_ReadProperties(host::PropertyBag& bag) {
+  PassOver([&] { max_ = CLng(bag.ReadProperty("Max", Variant::Integer(100))); });
+  PassOver([&] { min_ = CLng(bag.ReadProperty("Min", Variant::Integer(0))); });
+  PassOver([&] { value_ = CLng(bag.ReadProperty("Value", Variant::Long(min_))); });
+  PassOver([&] { RefreshBar(); });
+}
+
+void Gaugelet::UserControl_WriteProperties(host::PropertyBag& bag) {
+  PassOver([&] { bag.WriteProperty("Max", Variant::Long(max_), Variant::Integer(100)); });
+  PassOver([&] { bag.WriteProperty("Min", Variant::Long(min_), Variant::Integer(0)); });
+  PassOver([&] { bag.WriteProperty("Value", Variant::Long(value_), Variant::Long(min_)); });
+}
+
+}  // namespace gauge

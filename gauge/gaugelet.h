@@ -1,0 +1,53 @@
+// Gaugelet: a progress bar drawn from two pictures and a centred percentage text.
+//
+// The host sets three whole numbers, Max, Min and Value. The bar shows Value / Max twice: as the
+// caption of Label1 ("33%") and as the width of the fill picture pngFront over the back picture
+// pngBack. A value that breaks the range rules is refused with the message box "无效的值" and
+// changes nothing; the let still succeeds. The display follows Value / Max, not the span from
+// Min, and a let checks only against the other two values as they are at that moment.
+#pragma once
+
+#include <cstdint>
+
+#include "host/user_control.h"
+
+namespace gauge {
+
+class Gaugelet : public host::UserControl {
+ public:
+  // _Gaugelet. Lets and gets never fail: errors of the steps after the check are passed over.
+  std::int32_t Max() const { return max_; }
+  void Max(std::int32_t v);
+  std::int32_t Min() const { return min_; }
+  void Min(std::int32_t v);
+  std::int32_t Value() const { return value_; }
+  void Value(std::int32_t v);
+
+  const platform::ClassInfo& Class() const override;
+  platform::Variant Invoke(std::int32_t dispid, platform::InvokeKind kind,
+                           std::span<const platform::Variant> args) override;
+  const host::ControlDesign& Design() const override;
+
+  void UserControl_Initialize() override;
+  void UserControl_Resize() override;
+  void UserControl_ReadProperties(host::PropertyBag& bag) override;
+  void UserControl_WriteProperties(host::PropertyBag& bag) override;
+
+ private:
+  void LetChecked(std::int32_t& field, std::int32_t v, bool accepted, std::string_view name);
+  void RefreshBar();
+  void LayoutBar();
+
+  host::Label& Label1();
+  platform::Dispatch& pngFront();
+  platform::Dispatch& pngBack();
+
+  std::int32_t max_ = 0;
+  std::int32_t min_ = 0;
+  std::int32_t value_ = 0;
+};
+
+const platform::ClassInfo& GaugeletClass();
+const host::ControlDesign& GaugeletDesign();
+
+}  // namespace gauge
