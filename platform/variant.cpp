@@ -21,19 +21,75 @@ const char* TypeName(VarType type) {
   return "Unknown";
 }
 
-Variant Variant::Missing() { return Variant(VarType::Missing, std::monostate{}); }
-Variant Variant::Integer(std::int16_t v) { return Variant(VarType::Integer, v); }
-Variant Variant::Long(std::int32_t v) { return Variant(VarType::Long, v); }
-Variant Variant::Single(float v) { return Variant(VarType::Single, v); }
-Variant Variant::Double(double v) { return Variant(VarType::Double, v); }
-Variant Variant::String(BStr v) { return Variant(VarType::String, std::move(v)); }
-Variant Variant::Boolean(bool v) { return Variant(VarType::Boolean, Bool16(v)); }
-Variant Variant::Date(double serial) { return Variant(VarType::Date, serial); }
-Variant Variant::Object(std::shared_ptr<Dispatch> v) {
-  return Variant(VarType::Object, std::move(v));
+// Each factory fills an Empty value in place: building a Storage first and moving it in makes
+// GCC 12 warn that the other alternatives may be uninitialized when the sanitizers are on.
+Variant Variant::Missing() {
+  Variant out;
+  out.type_ = VarType::Missing;
+  return out;
 }
+
+Variant Variant::Integer(std::int16_t v) {
+  Variant out;
+  out.type_ = VarType::Integer;
+  out.value_.emplace<std::int16_t>(v);
+  return out;
+}
+
+Variant Variant::Long(std::int32_t v) {
+  Variant out;
+  out.type_ = VarType::Long;
+  out.value_.emplace<std::int32_t>(v);
+  return out;
+}
+
+Variant Variant::Single(float v) {
+  Variant out;
+  out.type_ = VarType::Single;
+  out.value_.emplace<float>(v);
+  return out;
+}
+
+Variant Variant::Double(double v) {
+  Variant out;
+  out.type_ = VarType::Double;
+  out.value_.emplace<double>(v);
+  return out;
+}
+
+Variant Variant::String(BStr v) {
+  Variant out;
+  out.type_ = VarType::String;
+  out.value_.emplace<BStr>(std::move(v));
+  return out;
+}
+
+Variant Variant::Boolean(bool v) {
+  Variant out;
+  out.type_ = VarType::Boolean;
+  out.value_.emplace<std::int16_t>(Bool16(v));
+  return out;
+}
+
+Variant Variant::Date(double serial) {
+  Variant out;
+  out.type_ = VarType::Date;
+  out.value_.emplace<double>(serial);
+  return out;
+}
+
+Variant Variant::Object(std::shared_ptr<Dispatch> v) {
+  Variant out;
+  out.type_ = VarType::Object;
+  out.value_.emplace<std::shared_ptr<Dispatch>>(std::move(v));
+  return out;
+}
+
 Variant Variant::Bytes(std::vector<std::uint8_t> v) {
-  return Variant(VarType::Bytes, std::move(v));
+  Variant out;
+  out.type_ = VarType::Bytes;
+  out.value_.emplace<std::vector<std::uint8_t>>(std::move(v));
+  return out;
 }
 
 namespace {
