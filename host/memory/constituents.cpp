@@ -1,6 +1,7 @@
 #include "host/memory/constituents.h"
 
 #include "host/memory/control_instance.h"
+#include "host/memory/focus.h"
 #include "platform/classinfo.h"
 #include "platform/convert.h"
 #include "platform/error.h"
@@ -10,6 +11,9 @@ namespace host::memory {
 using platform::Variant;
 
 namespace {
+// What a real toolkit answers when a hidden control is asked to take the focus.
+constexpr char kHiddenFocus[] = "Invalid procedure call or argument: a hidden control cannot take the focus";
+
 std::string Args(std::initializer_list<std::optional<float>> values) {
   std::string out;
   for (const auto& v : values) {
@@ -195,7 +199,8 @@ void MemoryTextBox::Visible(std::int16_t value) {
 }
 void MemoryTextBox::SetFocus() {
   BeforeCall("SetFocus", "");
-  owner_.focus = name();
+  if (!visible) platform::Raise(platform::kInvalidCall, kHiddenFocus);
+  MoveFocus(owner_, name());
 }
 void MemoryTextBox::Move(float l, std::optional<float> t) {
   BeforeCall("Move", Args({l, t}));
@@ -297,7 +302,10 @@ Variant MemoryObject::Call(std::string_view member, std::span<const Variant> arg
   return CallOwn(member, args);
 }
 
-void MemoryObject::SetFocus() { owner_.focus = name(); }
+void MemoryObject::SetFocus() {
+  if (!visible) platform::Raise(platform::kInvalidCall, kHiddenFocus);
+  MoveFocus(owner_, name());
+}
 
 Variant MemoryObject::GetOwn(std::string_view member) { platform::RaiseNoSuchMember(progId, member); }
 void MemoryObject::LetOwn(std::string_view member, const Variant&) {

@@ -46,7 +46,8 @@ class ControlInstance : public ControlSite {
   float width = 0;
   float height = 0;
   host::Picture picture;
-  // The constituent holding the focus ("" when none of them does).
+  // The focus holder: a constituent's name, "UserControl" for the control itself, "" when the
+  // focus is outside the control (see focus.h).
   std::string focus;
 
   // ControlSite

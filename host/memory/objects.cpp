@@ -3,6 +3,7 @@
 #include <map>
 
 #include "host/memory/constituents.h"
+#include "host/memory/date_picker.h"
 #include "platform/error.h"
 
 namespace host::memory {
@@ -20,6 +21,7 @@ ObjectFactory Make() {
 const std::map<std::string, ObjectFactory, std::less<>>& ObjectClasses() {
   static const std::map<std::string, ObjectFactory, std::less<>> classes = {
       {"Pictokit.ucAPNG", Make<MemoryObject>()},
+      {"MSComCtl2.DTPicker", Make<MemoryDatePicker>()},
   };
   return classes;
 }

@@ -1,0 +1,143 @@
+#include "host/memory/user_input.h"
+
+#include "host/memory/control_instance.h"
+#include "host/memory/date_picker.h"
+#include "host/memory/focus.h"
+#include "platform/convert.h"
+#include "platform/date.h"
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace host::memory {
+
+using platform::Variant;
+
+namespace {
+constexpr char16_t kBackspace = 8;
+constexpr char16_t kFirstPrintable = 32;
+
+// Key codes are those of the keys: a letter's is its upper case.
+std::int16_t KeyCodeOf(char16_t c) {
+  if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  return static_cast<std::int16_t>(c);
+}
+
+// A 16-bit key argument as a handler left it; it may have stored another numeric type.
+std::int16_t KeyArgument(const Variant& v) {
+  std::int32_t k = platform::ToLong(v);
+  if (k < -32768 || k > 32767) platform::Raise(platform::kOverflow, "Key argument out of range");
+  return static_cast<std::int16_t>(k);
+}
+
+void Require(bool ok, const std::string& why) {
+  if (!ok) platform::Raise(platform::kInvalidCall, why);
+}
+}  // namespace
+
+void User::Say(const std::string& what) { where_.host().log.Add(Action::Host, "User: " + what); }
+
+MemoryTextBox& User::FocusedTextBox() {
+  auto* box = where_.focus.empty() || where_.focus == kControlItself
+                  ? nullptr
+                  : dynamic_cast<MemoryTextBox*>(&where_.constituent(where_.focus));
+  Require(box != nullptr, "No text box has the focus");
+  return *box;
+}
+
+MemoryDatePicker& User::FocusedPicker() {
+  auto* picker = where_.focus.empty() || where_.focus == kControlItself
+                     ? nullptr
+                     : dynamic_cast<MemoryDatePicker*>(&where_.constituent(where_.focus));
+  Require(picker != nullptr, "No date picker has the focus");
+  return *picker;
+}
+
+void User::Click(std::string_view constituent) {
+  Require(where_.constituent(constituent).visible, "A hidden control cannot be clicked");
+  Say("click " + std::string(constituent));
+  where_.Fire(constituent, "Click");
+}
+
+void User::DoubleClick(std::string_view constituent) {
+  Require(where_.constituent(constituent).visible, "A hidden control cannot be clicked");
+  Say("double-click " + std::string(constituent));
+  where_.Fire(constituent, "DblClick");
+}
+
+void User::Type(char16_t character, std::int16_t shift) {
+  MemoryTextBox& box = FocusedTextBox();
+  Say("type " + Quote(std::u16string(1, character)));
+  const std::string name = box.name();
+  Variant keyCode = Variant::Integer(KeyCodeOf(character));
+  Variant shiftState = Variant::Integer(shift);
+  Variant* const down[] = {&keyCode, &shiftState};
+  where_.Fire(name, "KeyDown", down);
+
+  Variant keyAscii = Variant::Integer(static_cast<std::int16_t>(character));
+  Variant* const press[] = {&keyAscii};
+  where_.Fire(name, "KeyPress", press);
+  const auto typed = static_cast<char16_t>(static_cast<std::uint16_t>(KeyArgument(keyAscii)));
+
+  // The box acts on the key as the handlers left it, and on its lock as it is now.
+  if (box.locked == 0 && typed != 0) {
+    std::u16string text = box.text;
+    if (typed == kBackspace) {
+      if (!text.empty()) text.pop_back();
+    } else if (typed >= kFirstPrintable) {
+      text += typed;
+    }
+    if (text != box.text) {
+      box.text = std::move(text);
+      where_.Fire(name, "Change");
+    }
+  }
+  Variant* const up[] = {&keyCode, &shiftState};
+  where_.Fire(name, "KeyUp", up);
+}
+
+void User::Type(std::u16string_view text) {
+  for (char16_t c : text) Type(c);
+}
+
+void User::Enter() {
+  Say("enter the control");
+  EnterControl(where_);
+}
+
+void User::Leave() {
+  Say("leave the control");
+  MoveFocus(where_, "");
+}
+
+void User::PickDate(int year, int month, int day) {
+  MemoryDatePicker& picker = FocusedPicker();
+  Require(platform::IsValidDate(year, month, day), "No such day in the calendar");
+  const double chosen = picker.Accept(Variant::Date(platform::DateSerial(year, month, day)));
+  const std::string name = picker.name();
+  Say("pick " + Describe(Variant::Date(chosen)));
+  where_.Fire(name, "DropDown");
+  if (picker.value != chosen) {
+    picker.value = chosen;
+    where_.Fire(name, "Change");
+  }
+  where_.Fire(name, "CloseUp");
+}
+
+void User::CloseCalendar() {
+  const std::string name = FocusedPicker().name();
+  Say("open and close the calendar");
+  where_.Fire(name, "DropDown");
+  where_.Fire(name, "CloseUp");
+}
+
+void User::TypeDate(std::u16string_view text) {
+  MemoryDatePicker& picker = FocusedPicker();
+  const double typed = picker.Accept(Variant::String(std::u16string(text)));
+  Say("type date " + Quote(text));
+  if (picker.value != typed) {
+    picker.value = typed;
+    where_.Fire(picker.name(), "Change");
+  }
+}
+
+}  // namespace host::memory
