@@ -1,0 +1,18 @@
+// The Fieldkit component library's one entry point.
+#include "field/art/art.h"
+#include "field/fieldlet.h"
+#include "platform/library.h"
+
+namespace {
+const platform::ClassInfo* const kClasses[] = {&field::FieldletClass()};
+
+std::span<const std::uint8_t> Resource(std::int32_t id) {
+  if (id == field::FieldletClass().toolboxBitmapResource) return field::art::ToolboxBitmap();
+  return {};
+}
+}  // namespace
+
+extern "C" const platform::ComponentLibrary* DeskletsComponentLibrary() {
+  static const platform::ComponentLibrary library{field::FieldletClass().typeLib, kClasses, Resource};
+  return &library;
+}
