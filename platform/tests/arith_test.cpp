@@ -7,6 +7,7 @@
 #include "platform/arith.h"
 #include "platform/error.h"
 #include "platform/library.h"
+#include "platform/tests/error_of.h"
 
 namespace platform {
 namespace {
@@ -22,16 +23,9 @@ class FloatFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(FloatFaults, RaisedAsRunTimeErrors) {
   const auto& c = GetParam();
-  if (c.error == 0) {
-    EXPECT_EQ(c.compute(), c.result);
-    return;
-  }
-  try {
-    c.compute();
-    ADD_FAILURE() << "expected error " << c.error;
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), c.error);
-  }
+  double result = 0;
+  EXPECT_EQ(ErrorOf([&] { result = c.compute(); }), c.error);
+  EXPECT_EQ(result, c.result);
 }
 
 constexpr double kMax = std::numeric_limits<double>::max();

@@ -12,6 +12,7 @@
 #include "platform/date.h"
 #include "platform/dispatch.h"
 #include "platform/error.h"
+#include "platform/tests/error_of.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -41,16 +42,6 @@ Locale WithDatePattern(std::u16string pattern) {
 const Locale kComma = WithSeparator(u',');
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-
-// 0 when f succeeds, otherwise the number of the run-time error it raised.
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 struct LongCase {
   const char* name;

@@ -8,19 +8,11 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/tests/error_of.h"
 #include "platform/text.h"
 
 namespace platform {
 namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 // Serials from outside this code: the OLE date of each day, as counted by Python's datetime
 // (proleptic Gregorian) from 1899-12-30.

@@ -7,19 +7,11 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/tests/error_of.h"
 #include "platform/text.h"
 
 namespace platform {
 namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 struct Case {
   const char* name;

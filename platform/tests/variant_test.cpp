@@ -9,6 +9,7 @@
 
 #include "platform/dispatch.h"
 #include "platform/error.h"
+#include "platform/tests/error_of.h"
 
 namespace platform {
 namespace {
@@ -19,15 +20,6 @@ class NoMembers : public Dispatch {
   void Let(std::string_view, const Variant&) override {}
   Variant Call(std::string_view, std::span<const Variant>) override { return {}; }
 };
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 TEST(Variant, DefaultIsEmpty) {
   Variant v;
