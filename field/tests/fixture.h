@@ -24,12 +24,12 @@ using platform::Variant;
 using Lines = std::vector<std::string>;
 
 // Today on the host's clock.
-inline const double kToday = platform::DateSerial(2024, 3, 15);
+inline double Today() { return platform::DateSerial(2024, 3, 15); }
 
 class FieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host.clock = [] { return kToday; };
+    host.clock = Today;
     host.onEvent = [this](std::int32_t dispid, host::ByRefArgs args) {
       if (onEvent) onEvent(dispid, args);
     };

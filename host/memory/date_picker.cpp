@@ -13,16 +13,17 @@ namespace host::memory {
 using platform::Variant;
 
 namespace {
-// The widest range the picker supports; a design may narrow it.
-const double kFirstDate = platform::DateSerial(1601, 1, 1);
-const double kLastDate = platform::DateSerial(9999, 12, 31);
+// The widest range the picker supports; a design may narrow it. Functions, not constants: the
+// date arithmetic is not ready during static initialization.
+double FirstDate() { return platform::DateSerial(1601, 1, 1); }
+double LastDate() { return platform::DateSerial(9999, 12, 31); }
 }  // namespace
 
 MemoryDatePicker::MemoryDatePicker(ControlInstance& owner, const ConstituentDesign& design)
     : MemoryObject(owner, design),
       value(owner.host().clock()),
-      minDate(kFirstDate),
-      maxDate(kLastDate),
+      minDate(FirstDate()),
+      maxDate(LastDate()),
       font(std::make_shared<StdFont>(FontDesc{}, owner.Locale())) {}
 
 double MemoryDatePicker::Accept(const Variant& v) const {
