@@ -1,6 +1,7 @@
 #include "host/memory/log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/convert.h"
@@ -15,7 +16,15 @@ using platform::VarType;
 
 std::string Quote(std::u16string_view text) { return "\"" + platform::ToUtf8(text) + "\""; }
 
-std::string Describe(float v) { return platform::ToUtf8(platform::ToString(Variant::Single(v))); }
+namespace {
+// Sizes may be infinite or not a number; the log shows them rather than failing to.
+std::string NonFinite(double v) { return std::isnan(v) ? "NaN" : v < 0 ? "-Infinity" : "Infinity"; }
+}  // namespace
+
+std::string Describe(float v) {
+  if (!std::isfinite(v)) return NonFinite(v);
+  return platform::ToUtf8(platform::ToString(Variant::Single(v)));
+}
 
 std::string Describe(const Variant& v) {
   switch (v.type()) {
@@ -28,6 +37,10 @@ std::string Describe(const Variant& v) {
       std::snprintf(buf, sizeof buf, "#%04d-%02d-%02d#", d.year, d.month, d.day);
       return buf;
     }
+    case VarType::Single: return Describe(v.AsSingle());
+    case VarType::Double:
+      if (!std::isfinite(v.AsDouble())) return NonFinite(v.AsDouble());
+      return platform::ToUtf8(platform::ToString(v));
     case VarType::Object: return "<object>";
     case VarType::Bytes: return "<" + std::to_string(v.AsBytes().size()) + " bytes>";
     default: return platform::ToUtf8(platform::ToString(v));
