@@ -1,0 +1,143 @@
+#include "digest/code_page.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "platform/error.h"
+
+namespace digest {
+
+namespace {
+
+struct CodePageName {
+  std::int32_t number;
+  const char* iconvName;
+};
+
+// The Windows ANSI code pages and glibc's names for Microsoft's tables of them.
+constexpr CodePageName kCodePages[] = {
+    {874, "CP874"},   {932, "CP932"},   {936, "CP936"},   {949, "CP949"},   {950, "CP950"},
+    {1250, "CP1250"}, {1251, "CP1251"}, {1252, "CP1252"}, {1253, "CP1253"}, {1254, "CP1254"},
+    {1255, "CP1255"}, {1256, "CP1256"}, {1257, "CP1257"}, {1258, "CP1258"},
+};
+
+constexpr const char* kUtf16Native = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+constexpr std::uint8_t kDefaultChar = '?';
+
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+}  // namespace
+
+SensitiveBytes::SensitiveBytes(std::size_t capacity) {
+  if (capacity > kInlineCapacity) {
+    heap_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    capacity_ = capacity;
+  }
+}
+
+SensitiveBytes::SensitiveBytes(SensitiveBytes&& other) noexcept { TakeFrom(other); }
+
+SensitiveBytes& SensitiveBytes::operator=(SensitiveBytes&& other) noexcept {
+  if (this != &other) {
+    Release();
+    TakeFrom(other);
+  }
+  return *this;
+}
+
+void SensitiveBytes::Release() noexcept {
+  Wipe();
+  heap_.reset();
+  capacity_ = kInlineCapacity;
+  size_ = 0;
+}
+
+void SensitiveBytes::TakeFrom(SensitiveBytes& other) noexcept {
+  if (other.heap_) {
+    heap_ = std::move(other.heap_);
+  } else {
+    std::memcpy(inline_.data(), other.inline_.data(), other.size_);
+    other.Wipe();
+  }
+  capacity_ = std::exchange(other.capacity_, kInlineCapacity);
+  size_ = std::exchange(other.size_, 0);
+}
+
+// Everything ever written lies below size_.
+void SensitiveBytes::Wipe() noexcept {
+  if (size_ > 0) explicit_bzero(data(), size_);
+}
+
+AnsiCodePage::AnsiCodePage(std::int32_t number) : number_(number) {
+  const auto* entry = std::find_if(std::begin(kCodePages), std::end(kCodePages),
+                                   [number](const CodePageName& c) { return c.number == number; });
+  if (entry == std::end(kCodePages)) {
+    platform::Raise(platform::kInvalidCall, "Code page " + std::to_string(number) +
+                                                " is not a single- or double-byte Windows code page that can be used");
+  }
+  descriptor_ = iconv_open(entry->iconvName, kUtf16Native);
+  if (descriptor_ == reinterpret_cast<iconv_t>(-1)) {
+    platform::Raise(platform::kInvalidCall, std::string("Code page ") + std::to_string(number) +
+                                                ": this system cannot convert to " + entry->iconvName);
+  }
+  std::u16string ascii(128, u'\0');
+  for (char16_t c = 0; c < 128; ++c) ascii[c] = c;
+  const SensitiveBytes bytes = Encode(ascii);
+  asciiAsIs_ = bytes.size() == 128 && std::equal(ascii.begin(), ascii.end(), bytes.bytes().begin());
+}
+
+AnsiCodePage::~AnsiCodePage() { iconv_close(descriptor_); }
+
+SensitiveBytes AnsiCodePage::Encode(std::u16string_view text) {
+  char16_t allBits = 0;
+  for (const char16_t c : text) allBits |= c;
+  const bool ascii = asciiAsIs_ && allBits < 0x80;
+  // A double-byte code page writes at most two bytes for one UTF-16 unit; E2BIG still grows it.
+  SensitiveBytes result(ascii ? text.size() : 2 * text.size());
+  if (ascii) {
+    std::copy(text.begin(), text.end(), result.data());
+    result.size_ = text.size();
+    return result;
+  }
+  iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);
+
+  std::size_t unit = 0;  // the next UTF-16 unit to convert
+  while (unit < text.size()) {
+    // iconv's buffers are not const-qualified; it only reads the input.
+    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data() + unit));
+    std::size_t inLeft = (text.size() - unit) * sizeof(char16_t);
+    char* out = reinterpret_cast<char*>(result.data() + result.size_);
+    std::size_t outLeft = result.capacity_ - result.size_;
+    const std::size_t converted = iconv(descriptor_, &in, &inLeft, &out, &outLeft);
+    const int failure = errno;
+    unit = text.size() - inLeft / sizeof(char16_t);
+    result.size_ = result.capacity_ - outLeft;
+    if (converted != static_cast<std::size_t>(-1)) break;
+
+    if (failure == E2BIG || result.size_ == result.capacity_) {
+      SensitiveBytes larger(2 * result.capacity_ + 8);
+      std::memcpy(larger.data(), result.data(), result.size_);
+      larger.size_ = result.size_;
+      result = std::move(larger);
+      if (failure == E2BIG) continue;
+    }
+    if (failure == EILSEQ || failure == EINVAL) {
+      // The character at `unit` has no bytes in this code page, or is an unpaired surrogate
+      // (EINVAL: a high surrogate that ends the text).
+      const bool pair = IsHighSurrogate(text[unit]) && unit + 1 < text.size() && IsLowSurrogate(text[unit + 1]);
+      result.data()[result.size_++] = kDefaultChar;
+      unit += pair ? 2 : 1;
+      continue;
+    }
+    platform::Raise(platform::kInvalidCall, std::string("Conversion to code page ") + std::to_string(number_) +
+                                                " failed: " + std::strerror(failure));
+  }
+  return result;
+}
+
+}  // namespace digest

@@ -1,0 +1,75 @@
+// Text in a Windows ANSI code page (single- or double-byte), converted from UTF-16 through glibc
+// iconv. The original platform converts a password to the system's ANSI code page; on Linux the
+// code page is chosen here, 936 (GBK) unless stated otherwise.
+#pragma once
+
+#include <iconv.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace digest {
+
+// The code page of the components' Simplified Chinese users.
+inline constexpr std::int32_t kDefaultCodePage = 936;
+
+// Bytes that may hold a password: wiped before their memory is released or reused. Short ones
+// stay inside the object, which spares a heap allocation for most passwords.
+class SensitiveBytes {
+ public:
+  SensitiveBytes() = default;
+  explicit SensitiveBytes(std::size_t capacity);
+  ~SensitiveBytes() { Wipe(); }
+  SensitiveBytes(SensitiveBytes&& other) noexcept;
+  SensitiveBytes& operator=(SensitiveBytes&& other) noexcept;
+  SensitiveBytes(const SensitiveBytes&) = delete;
+  SensitiveBytes& operator=(const SensitiveBytes&) = delete;
+
+  std::span<const std::uint8_t> bytes() const { return {data(), size_}; }
+  std::size_t size() const { return size_; }
+  // Wipes the bytes and frees their memory; afterwards the object is empty.
+  void Release() noexcept;
+
+ private:
+  friend class AnsiCodePage;
+  static constexpr std::size_t kInlineCapacity = 128;
+
+  const std::uint8_t* data() const { return heap_ ? heap_.get() : inline_.data(); }
+  std::uint8_t* data() { return heap_ ? heap_.get() : inline_.data(); }
+  void Wipe() noexcept;
+  void TakeFrom(SensitiveBytes& other) noexcept;
+
+  std::array<std::uint8_t, kInlineCapacity> inline_;
+  std::unique_ptr<std::uint8_t[]> heap_;
+  std::size_t capacity_ = kInlineCapacity;
+  std::size_t size_ = 0;
+};
+
+class AnsiCodePage {
+ public:
+  // Error 5 for a number that is not a Windows ANSI code page that we can convert to.
+  explicit AnsiCodePage(std::int32_t number = kDefaultCodePage);
+  ~AnsiCodePage();
+  AnsiCodePage(const AnsiCodePage&) = delete;
+  AnsiCodePage& operator=(const AnsiCodePage&) = delete;
+
+  std::int32_t Number() const { return number_; }
+
+  // The text's bytes in this code page. A character that the code page cannot represent, and an
+  // unpaired surrogate, become "?" (0x3F), as they do with the original platform's default
+  // character. Not const: one iconv descriptor serves every call, one call at a time.
+  SensitiveBytes Encode(std::u16string_view text);
+
+ private:
+  std::int32_t number_;
+  iconv_t descriptor_;
+  // Whether iconv gives every ASCII character its own code as one byte, checked once when the
+  // descriptor is opened: then all-ASCII text, most passwords, skips the iconv call.
+  bool asciiAsIs_ = false;
+};
+
+}  // namespace digest

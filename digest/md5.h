@@ -1,0 +1,48 @@
+// Class MD5 of the Sealtext library: turns a password into the 32-character upper-case
+// hexadecimal text of its digest.
+//
+// Each GetSealtext call encodes the password in the ANSI code page, runs the engine over those
+// bytes from a fresh start and writes the four chaining words in RFC 1321's byte order. Nothing
+// carries over from one call to the next. An object serves one thread, one call at a time.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "digest/code_page.h"
+#include "digest/engine.h"
+#include "platform/classinfo.h"
+#include "platform/object.h"
+
+namespace digest {
+
+// Sealtext.MD5: creatable, default interface _MD5 with GetSealtext only, no events.
+const platform::ClassInfo& MD5Class();
+
+class MD5 : public platform::Object {
+ public:
+  // Error 5 for a code page that AnsiCodePage does not know.
+  explicit MD5(std::int32_t codePage = kDefaultCodePage,
+               const InitialValues& initialValues = kSealtextInitialValues);
+
+  // Error 6 when the password's ANSI form has 32,768 bytes or more; the object stays usable.
+  std::u16string GetSealtext(const std::u16string& Password);
+
+  const platform::ClassInfo& Class() const override;
+  // GetSealtext as a method with one argument; an empty or omitted argument is the empty text.
+  platform::Variant Invoke(std::int32_t dispid, platform::InvokeKind kind,
+                           std::span<const platform::Variant> args) override;
+
+ private:
+  std::u16string DigestOfText(const std::u16string& text);
+  SensitiveBytes TextToAnsiBytes(const std::u16string& text);
+  std::u16string StateToHex() const;
+  // Writes the 8 characters of one word.
+  static void WordToHex(Word w, std::span<char16_t, 8> text);
+
+  AnsiCodePage codePage_;
+  Engine engine_;
+};
+
+}  // namespace digest

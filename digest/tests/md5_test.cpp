@@ -1,0 +1,153 @@
+#include "digest/md5.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "digest/tests/openssl_peer.h"
+#include "platform/error.h"
+
+namespace digest {
+namespace {
+
+using digest_test::AsBytes;
+using digest_test::OpenSslDigest;
+using digest_test::UpperHex;
+
+constexpr std::array<std::uint32_t, 4> kOurWords = {0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A};
+
+std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+std::int32_t ErrorNumberOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const platform::RuntimeError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+// Expected texts computed with OpenSSL's MD5 started from our four initial words; the same
+// examples stand in digest/README.md for other installations to check against.
+TEST(MD5Test, GetSealtextKnownTexts) {
+  struct Row {
+    std::u16string password;
+    std::string text;
+  };
+  const Row rows[] = {
+      {u"", "A529B29E7573A3E8263C787914E81A8A"},
+      {u"abc", "4EB101D94431F242BD9982E1B93A12F7"},
+      {u"password", "9A8C499738971C6E25C1C5558288D28F"},
+      {u"密码", "6E2561B52B0C38ABF570F0060CB99F15"},  // GBK C3 DC C2 EB
+  };
+  MD5 md5;
+  for (const Row& row : rows) EXPECT_EQ(Narrow(md5.GetSealtext(row.password)), row.text) << Narrow(row.password);
+}
+
+TEST(MD5Test, RfcInitialValuesGiveTheStandardDigest) {
+  MD5 md5(kDefaultCodePage, kRfc1321InitialValues);
+  EXPECT_EQ(Narrow(md5.GetSealtext(u"abc")), "900150983CD24FB0D6963F7D28E17F72");
+  EXPECT_EQ(Narrow(md5.GetSealtext(u"")), "D41D8CD98F00B204E9800998ECF8427E");
+}
+
+// Random passwords of ASCII and Chinese characters, their GBK bytes built from a small table.
+TEST(MD5Test, AgreesWithOpenSslOnRandomPasswords) {
+  struct Char {
+    char16_t unit;
+    std::vector<std::uint8_t> gbk;
+  };
+  const Char alphabet[] = {{u'a', {0x61}}, {u'Z', {0x5A}}, {u'7', {0x37}},          {u' ', {0x20}},
+                           {u'中', {0xD6, 0xD0}}, {u'文', {0xCE, 0xC4}}, {u'€', {0x80}}, {u'한', {0x3F}}};
+  std::mt19937 random(7);
+  MD5 md5;
+  for (int round = 0; round < 300; ++round) {
+    std::u16string password;
+    std::vector<std::uint8_t> bytes;
+    const int length = std::uniform_int_distribution<int>(0, round < 200 ? 80 : 3000)(random);
+    for (int k = 0; k < length; ++k) {
+      const Char& c = alphabet[random() % std::size(alphabet)];
+      password += c.unit;
+      bytes.insert(bytes.end(), c.gbk.begin(), c.gbk.end());
+    }
+    ASSERT_EQ(Narrow(md5.GetSealtext(password)), UpperHex(OpenSslDigest(bytes, kOurWords))) << "round " << round;
+  }
+}
+
+TEST(MD5Test, TextIsAlways32UpperCaseHexDigits) {
+  MD5 md5;
+  std::mt19937 random(11);
+  bool sawZeroHighNibble = false;
+  for (int k = 0; k < 200; ++k) {
+    const std::u16string text = md5.GetSealtext(std::u16string(static_cast<std::size_t>(k), u'x'));
+    ASSERT_EQ(text.size(), 32u);
+    for (std::size_t i = 0; i < 32; ++i) {
+      const char16_t c = text[i];
+      ASSERT_TRUE((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')) << Narrow(text);
+      if (i % 2 == 0 && c == u'0') sawZeroHighNibble = true;
+    }
+  }
+  EXPECT_TRUE(sawZeroHighNibble) << "bytes below 16 keep their leading 0";
+}
+
+TEST(MD5Test, LengthLimitInCodePageBytes) {
+  struct Row {
+    const char* name;
+    std::u16string password;
+    std::int32_t error;
+  };
+  const Row rows[] = {
+      {"32,767 ASCII characters", std::u16string(32767, u'a'), 0},
+      {"32,768 ASCII characters", std::u16string(32768, u'a'), platform::kOverflow},
+      {"16,383 Chinese characters and one ASCII, 32,767 bytes", std::u16string(16383, u'中') + u"a", 0},
+      {"16,384 Chinese characters, 32,768 bytes", std::u16string(16384, u'中'), platform::kOverflow},
+      {"32,767 unmappable characters, one ? each", std::u16string(32767, u'한'), 0},
+  };
+  MD5 md5;
+  for (const Row& row : rows) {
+    std::u16string text;
+    EXPECT_EQ(ErrorNumberOf([&] { text = md5.GetSealtext(row.password); }), row.error) << row.name;
+    // The object stays usable after an error.
+    EXPECT_EQ(Narrow(md5.GetSealtext(u"abc")), "4EB101D94431F242BD9982E1B93A12F7") << row.name;
+  }
+  const std::string longAscii(32767, 'a');
+  EXPECT_EQ(Narrow(md5.GetSealtext(std::u16string(32767, u'a'))), UpperHex(OpenSslDigest(AsBytes(longAscii), kOurWords)));
+}
+
+TEST(MD5Test, SameBytesSameText) {
+  struct Row {
+    const char* name;
+    std::int32_t codePage;
+    std::u16string first;
+    std::u16string second;
+  };
+  const Row rows[] = {
+      {"two unmappable characters", 1252, u"中", u"한"},
+      {"unmappable character and a real ?", 936, u"한", u"?"},
+      {"unpaired surrogate and a real ?", 936, u"a\xD800", u"a?"},
+  };
+  for (const Row& row : rows) {
+    MD5 one(row.codePage);
+    MD5 other(row.codePage);
+    EXPECT_EQ(one.GetSealtext(row.first), other.GetSealtext(row.second)) << row.name;
+  }
+}
+
+TEST(MD5Test, EachCallStartsAfresh) {
+  MD5 md5;
+  const std::u16string first = md5.GetSealtext(u"first");
+  md5.GetSealtext(u"something much longer than one block of sixty-four bytes, to leave state behind");
+  EXPECT_EQ(md5.GetSealtext(u"first"), first);
+  EXPECT_EQ(MD5().GetSealtext(u"first"), first);
+}
+
+TEST(MD5Test, CodePageDecidesTheBytes) {
+  EXPECT_EQ(Narrow(MD5(1252).GetSealtext(u"中文")), UpperHex(OpenSslDigest(AsBytes("??"), kOurWords)));
+  const std::uint8_t big5[] = {0xA4, 0xA4, 0xA4, 0xE5};
+  EXPECT_EQ(Narrow(MD5(950).GetSealtext(u"中文")), UpperHex(OpenSslDigest(big5, kOurWords)));
+  EXPECT_EQ(ErrorNumberOf([] { MD5 md5(65001); }), platform::kInvalidCall);
+}
+
+}  // namespace
+}  // namespace digest
