@@ -1,0 +1,110 @@
+#include "host/qt/form.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "platform/classinfo.h"
+
+namespace host::qt {
+
+namespace {
+std::string ProgIdOf(const UserControl& control) { return std::string(control.Class().progId); }
+}  // namespace
+
+QtControl& QtForm::Add(std::string name, ControlFactory factory, QWidget* parent,
+                       std::optional<QSizeF> extentTwips) {
+  if (!IsFormName(name))
+    platform::Raise(platform::kInvalidCall, "\"" + name + "\" cannot name a control in a form file");
+  if (Find(name) != nullptr)
+    platform::Raise(platform::kInvalidCall, "The form already has a control named " + name);
+  auto* control = new QtControl(host_, name, factory(), parent);
+  try {
+    control->Initialize();
+    const float w = extentTwips ? static_cast<float>(extentTwips->width()) : control->Width();
+    const float h = extentTwips ? static_cast<float>(extentTwips->height()) : control->Height();
+    control->Resize(w, h);
+  } catch (...) {
+    delete control;
+    throw;
+  }
+  controls_.push_back({std::move(name), std::move(factory), control});
+  return *control;
+}
+
+QtControl* QtForm::Find(std::string_view name) const {
+  for (const auto& e : controls_)
+    if (e.name == name) return e.control.data();
+  return nullptr;
+}
+
+const QtForm::Entry& QtForm::EntryFor(const SavedControl& saved) const {
+  for (const auto& e : controls_) {
+    if (e.name != saved.name || e.control.isNull()) continue;
+    const std::string progId = ProgIdOf(e.control->control());
+    if (progId != saved.progId)
+      throw FormFileError(saved.line, "control \"" + saved.name + "\" is a " + progId + " on this form, not a " +
+                                          saved.progId);
+    return e;
+  }
+  throw FormFileError(saved.line, "this form has no control named \"" + saved.name + "\"");
+}
+
+void QtForm::Save(const QString& path) {
+  std::vector<SavedControl> saved;
+  for (const auto& e : controls_) {
+    if (e.control.isNull()) continue;
+    SavedControl c{e.name, ProgIdOf(e.control->control()), {}, 0};
+    SavedBag bag(c);
+    try {
+      e.control->WriteProperties(bag);
+    } catch (const platform::RuntimeError& error) {
+      throw FormFileError(0, "control \"" + e.name + "\" could not save its properties: " + error.what());
+    }
+    saved.push_back(std::move(c));
+  }
+  std::string text;
+  try {
+    text = WriteFormFile(saved);
+  } catch (const platform::RuntimeError& error) {
+    throw FormFileError(0, error.what());
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    throw FormFileError(0, "cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+  file.write(text.data(), static_cast<qint64>(text.size()));
+  if (!file.commit())
+    throw FormFileError(0, "cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+void QtForm::Load(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw FormFileError(0, "cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+  const QByteArray bytes = file.readAll();
+  std::vector<SavedControl> saved = ReadFormFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+
+  // A dry run on scratch controls, which no one sees and whose events go nowhere.
+  QtHost scratchHost(QLocale::c());
+  scratchHost.locale = host_.locale;
+  scratchHost.clock = host_.clock;
+  scratchHost.twipsPerPixel = host_.twipsPerPixel;
+  scratchHost.onError = [](QtControl&, const std::string&, const platform::RuntimeError&) {};
+  scratchHost.showMessageBox = [](QMessageBox&) { return 1; };
+  for (auto& c : saved) {
+    const Entry& entry = EntryFor(c);
+    QtControl scratch(scratchHost, entry.name, entry.factory());
+    SavedBag bag(c);
+    try {
+      scratch.Initialize();
+      scratch.ReadProperties(bag);
+    } catch (const platform::RuntimeError& error) {
+      throw FormFileError(c.line, "control \"" + c.name + "\" refuses its saved properties: " + error.what());
+    }
+  }
+  for (auto& c : saved) {
+    SavedBag bag(c);
+    EntryFor(c).control->ReadProperties(bag);
+  }
+}
+
+}  // namespace host::qt

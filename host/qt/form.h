@@ -1,0 +1,55 @@
+// A form: named controls on Qt widgets, and the form file that saves and restores their
+// properties.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/qt/form_file.h"
+#include "host/qt/qt_control.h"
+
+namespace host::qt {
+
+using ControlFactory = std::function<std::shared_ptr<UserControl>()>;
+
+class QtForm {
+ public:
+  explicit QtForm(QtHost& host) : host_(host) {}
+
+  // Places a new control on `parent`: creates its constituents, then Initialize, then Resize to
+  // the given extent in twips (by default the extent it has after Initialize).
+  QtControl& Add(std::string name, ControlFactory factory, QWidget* parent,
+                 std::optional<QSizeF> extentTwips = {});
+
+  QtControl* Find(std::string_view name) const;
+  QtHost& host() { return host_; }
+
+  // Writes every control's properties (WriteProperties) to the file, atomically: a failure
+  // leaves the file as it was. Throws FormFileError.
+  void Save(const QString& path);
+
+  // Reads the file and restores each control named in it (ReadProperties). The whole file is
+  // checked first, and each control's properties are tried on a scratch copy of the control, so
+  // a file that is malformed, names a control the form lacks or of another class, or holds a
+  // value a control refuses, changes nothing. Throws FormFileError naming the line.
+  void Load(const QString& path);
+
+ private:
+  struct Entry {
+    std::string name;
+    ControlFactory factory;
+    QPointer<QtControl> control;
+  };
+  const Entry& EntryFor(const SavedControl& saved) const;
+
+  QtHost& host_;
+  std::vector<Entry> controls_;
+};
+
+}  // namespace host::qt

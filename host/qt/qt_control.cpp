@@ -1,0 +1,271 @@
+#include "host/qt/qt_control.h"
+
+#include <QFile>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/qt/constituents.h"
+#include "platform/classinfo.h"
+#include "platform/convert.h"
+#include "platform/format.h"
+#include "platform/text.h"
+
+namespace host::qt {
+
+using platform::Variant;
+
+namespace {
+constexpr double kTwipsPerInch = 1440;
+constexpr int kFileNotFound = 53;
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QString Shown(const Variant& v) {
+  if (v.type() == platform::VarType::String) return "\"" + QString::fromStdU16String(v.AsString()) + "\"";
+  try {
+    return QString::fromStdU16String(platform::ToString(v));
+  } catch (const platform::RuntimeError&) {
+    return QString("<%1>").arg(platform::TypeName(v.type()));
+  }
+}
+
+QString Arguments(ByRefArgs args) {
+  QStringList shown;
+  for (const Variant* a : args) shown << Shown(*a);
+  return "(" + shown.join(", ") + ")";
+}
+}  // namespace
+
+QtControl::QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl> control, QWidget* parent)
+    : QWidget(parent), host_(host), name_(std::move(name)), control_(std::move(control)) {
+  setObjectName(QString::fromStdString(name_));
+  const ControlDesign& design = control_->Design();
+  width_ = design.width;
+  height_ = design.height;
+  picture_ = design.picture;
+  QPalette own = palette();
+  own.setColor(QPalette::Window, ColorOf(design.backColor, palette()));
+  setPalette(own);
+  setAutoFillBackground(true);
+  ApplyExtent();
+  for (const auto& c : design.constituents) constituents_.push_back(CreateConstituent(*this, c));
+  const bool focusable = std::any_of(design.constituents.begin(), design.constituents.end(), [](const auto& c) {
+    return c.kind == ConstituentKind::TextBox || c.progId == "MSComCtl2.DTPicker";
+  });
+  // Reached by the Tab key only: a click lands on a constituent, as in the reference host.
+  setFocusPolicy(focusable ? Qt::TabFocus : Qt::NoFocus);
+  control_->SetSite(this);
+}
+
+QtControl::~QtControl() {
+  // The control may outlive its place on the form; it must not keep a site that is gone. The
+  // constituents' widgets go first, while this object can still hear their last events.
+  control_->SetSite(nullptr);
+  for (auto& c : constituents_) delete c->widget();
+  constituents_.clear();
+}
+
+void QtControl::Trace(const QString& line) {
+  if (host_.trace) host_.trace(*this, line);
+}
+
+void QtControl::Initialize() {
+  Trace("Initialize");
+  control_->UserControl_Initialize();
+  initialized_ = true;
+}
+
+void QtControl::ReadProperties(PropertyBag& bag) {
+  Trace("ReadProperties");
+  control_->UserControl_ReadProperties(bag);
+}
+
+void QtControl::WriteProperties(PropertyBag& bag) {
+  Trace("WriteProperties");
+  control_->UserControl_WriteProperties(bag);
+}
+
+void QtControl::Resize(float widthTwips, float heightTwips) {
+  Trace(QString("Resize %1 x %2").arg(widthTwips).arg(heightTwips));
+  width_ = widthTwips;
+  height_ = heightTwips;
+  ApplyExtent();
+  control_->UserControl_Resize();
+}
+
+void QtControl::Fire(std::string_view constituent, std::string_view event, ByRefArgs args) {
+  const std::string handler = std::string(constituent) + "_" + std::string(event);
+  try {
+    if (control_->OnConstituentEvent(constituent, event, args))
+      Trace(Q(handler) + (args.empty() ? QString() : Arguments(args)));
+  } catch (const platform::RuntimeError& error) {
+    Trace(Q(handler) + QString(" ended with error %1: %2").arg(error.number()).arg(error.what()));
+    host_.onError(*this, handler, error);
+  }
+}
+
+QWidget* QtControl::widgetOf(std::string_view constituent) const {
+  for (const auto& c : constituents_)
+    if (c->name() == constituent) return c->widget();
+  return nullptr;
+}
+
+double QtControl::twipsPerPixel() const {
+  if (host_.twipsPerPixel) return *host_.twipsPerPixel;
+  const QScreen* s = screen();
+  const double dpi = s != nullptr ? s->logicalDotsPerInchX() : 96.0;
+  return kTwipsPerInch / (dpi > 0 ? dpi : 96.0);
+}
+
+QRect QtControl::ToPixels(float left, float top, float width, float height) const {
+  const double tpp = twipsPerPixel();
+  auto px = [tpp](double twips) {
+    const double p = std::round(twips / tpp);
+    // Far beyond any screen: keep the arithmetic in range rather than wrap.
+    return static_cast<int>(std::clamp(p, -1e8, 1e8));
+  };
+  const int x = px(left), y = px(top);
+  return QRect(x, y, px(double(left) + width) - x, px(double(top) + height) - y);
+}
+
+void QtControl::ApplyExtent() {
+  const QRect r = ToPixels(0, 0, width_, height_);
+  const QSize size(std::clamp(r.width(), 0, QWIDGETSIZE_MAX), std::clamp(r.height(), 0, QWIDGETSIZE_MAX));
+  if (size != QWidget::size()) resize(size);
+  updateGeometry();
+  Relayout();
+}
+
+void QtControl::Relayout() {
+  for (auto& c : constituents_) c->Place();
+}
+
+void QtControl::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Relayout();
+  // A size from outside (a layout, the user) is a new extent for the control; one that only
+  // shows the extent the control has is not.
+  const QRect shown = ToPixels(0, 0, width_, height_);
+  if (!initialized_ || event->size() == shown.size()) return;
+  const double tpp = twipsPerPixel();
+  width_ = static_cast<float>(event->size().width() * tpp);
+  height_ = static_cast<float>(event->size().height() * tpp);
+  Trace(QString("Resize %1 x %2").arg(width_).arg(height_));
+  try {
+    control_->UserControl_Resize();
+  } catch (const platform::RuntimeError& error) {
+    host_.onError(*this, "UserControl_Resize", error);
+  }
+}
+
+void QtControl::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (picture_.empty()) return;
+  QImage image;
+  const auto bytes = picture_.bytes();
+  if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) return;
+  QPainter(this).drawImage(0, 0, image);
+}
+
+void QtControl::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (event->reason() == Qt::BacktabFocusReason) {
+    // Going backwards through the form: pass by, so that the control does not hold the focus.
+    focusNextPrevChild(false);
+    return;
+  }
+  // The focus arrives from outside: to the first shown editor in tab order, or to the control.
+  QtConstituent* first = nullptr;
+  for (auto& c : constituents_)
+    if (c->TakesFocus() && (first == nullptr || c->tabIndex() < first->tabIndex())) first = c.get();
+  if (first != nullptr) {
+    first->widget()->setFocus(event->reason());
+    return;
+  }
+  Trace("GotFocus");
+  try {
+    control_->UserControl_GotFocus();
+  } catch (const platform::RuntimeError& error) {
+    host_.onError(*this, "UserControl_GotFocus", error);
+  }
+}
+
+QSize QtControl::sizeHint() const {
+  const QRect r = ToPixels(0, 0, width_, height_);
+  return {std::max(r.width(), 0), std::max(r.height(), 0)};
+}
+
+// ---- ControlSite ----
+
+float QtControl::Width() { return width_; }
+void QtControl::Width(float value) {
+  width_ = value;
+  ApplyExtent();
+}
+float QtControl::Height() { return height_; }
+void QtControl::Height(float value) {
+  height_ = value;
+  ApplyExtent();
+}
+
+void QtControl::Picture(const host::Picture& value) {
+  picture_ = value;
+  update();
+}
+
+void QtControl::PropertyChanged(std::string_view name) { Trace("PropertyChanged \"" + Q(name) + "\""); }
+
+void QtControl::RaiseEvent(std::int32_t dispid, ByRefArgs args) {
+  QString event = QString::number(dispid);
+  if (const auto* events = control_->Class().eventInterface)
+    if (const auto* m = platform::FindMember(*events, dispid)) event = Q(m->name);
+  Trace("RaiseEvent " + event + Arguments(args));
+  if (host_.onEvent) host_.onEvent(*this, dispid, args);
+}
+
+std::int32_t QtControl::MsgBox(const platform::BStr& prompt, std::int32_t buttons) {
+  Trace(QString("MsgBox \"%1\", %2").arg(QString::fromStdU16String(prompt)).arg(buttons));
+  return host_.MsgBox(*this, QString::fromStdU16String(prompt), buttons);
+}
+
+void QtControl::DoEvents() { host_.DoEvents(); }
+
+platform::BStr QtControl::Format(const Variant& value, std::u16string_view pattern, int firstDayOfWeek,
+                                 int firstWeekOfYear) {
+  return platform::Format(value, pattern, firstDayOfWeek, firstWeekOfYear, host_.locale);
+}
+
+double QtControl::Date() { return host_.clock(); }
+
+host::Picture QtControl::LoadPicture(const platform::BStr& fileName) {
+  if (fileName.empty()) return {};
+  QFile file(QString::fromStdU16String(fileName));
+  if (!file.open(QIODevice::ReadOnly))
+    platform::Raise(kFileNotFound, "File not found: " + platform::ToUtf8(fileName));
+  const QByteArray bytes = file.readAll();
+  return host::Picture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+const platform::Locale& QtControl::Locale() { return host_.locale; }
+
+template <class T>
+T& QtControl::Named(std::string_view name) {
+  for (auto& c : constituents_) {
+    if (c->name() != name) continue;
+    if (auto* typed = dynamic_cast<T*>(c.get())) return *typed;
+    platform::Raise(platform::kTypeMismatch, "Constituent " + std::string(name) + " is of another kind");
+  }
+  platform::Raise(platform::kInvalidCall, "No constituent named " + std::string(name));
+}
+
+host::Label& QtControl::LabelNamed(std::string_view name) { return Named<QtLabel>(name); }
+host::TextBox& QtControl::TextBoxNamed(std::string_view name) { return Named<QtTextBox>(name); }
+host::Line& QtControl::LineNamed(std::string_view name) { return Named<QtLine>(name); }
+platform::Dispatch& QtControl::ObjectNamed(std::string_view name) { return Named<QtObject>(name); }
+
+}  // namespace host::qt

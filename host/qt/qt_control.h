@@ -1,0 +1,102 @@
+// One control on a Qt form: a QWidget whose children are the control's constituents, created
+// from its design-time data in stacking order (later ones on top), and the site through which
+// the control reaches its container.
+//
+// The control's extent and its constituents' places are kept in twips, as the control sets
+// them, and shown at the screen's resolution; a read gives back what was set, not a value
+// rounded to pixels. Container events go in the reference host's order: Initialize, then
+// ReadProperties when there is saved state, then Resize whenever the control gets a size.
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/qt/qt_host.h"
+#include "host/user_control.h"
+
+namespace host::qt {
+
+class QtConstituent;
+
+class QtControl : public QWidget, public ControlSite {
+ public:
+  // Creates the constituents and hands the control its site. Delivers nothing yet.
+  QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl> control,
+            QWidget* parent = nullptr);
+  ~QtControl() override;
+  QtControl(const QtControl&) = delete;
+  QtControl& operator=(const QtControl&) = delete;
+
+  // The container's events; a handler's error reaches the caller.
+  void Initialize();
+  void ReadProperties(PropertyBag& bag);
+  void WriteProperties(PropertyBag& bag);
+  void Resize(float widthTwips, float heightTwips);  // a new extent, then Resize
+
+  // Delivers a constituent's event; a handler's error goes to the host's onError.
+  void Fire(std::string_view constituent, std::string_view event, ByRefArgs args = {});
+
+  const std::string& name() const { return name_; }
+  QtHost& host() { return host_; }
+  UserControl& control() { return *control_; }
+  template <class C>
+  C& As() { return dynamic_cast<C&>(*control_); }
+
+  // The constituent's widget, for tests and tools; null for an unknown name.
+  QWidget* widgetOf(std::string_view constituent) const;
+
+  double twipsPerPixel() const;
+  // A rectangle in twips as pixels: edges are rounded, so neighbouring rectangles stay joined.
+  QRect ToPixels(float left, float top, float width, float height) const;
+
+  // ControlSite
+  float Width() override;
+  void Width(float value) override;
+  float Height() override;
+  void Height(float value) override;
+  void Picture(const host::Picture& value) override;
+  void PropertyChanged(std::string_view name) override;
+  void RaiseEvent(std::int32_t dispid, ByRefArgs args) override;
+  std::int32_t MsgBox(const platform::BStr& prompt, std::int32_t buttons) override;
+  void DoEvents() override;
+  platform::BStr Format(const Variant& value, std::u16string_view pattern, int firstDayOfWeek,
+                        int firstWeekOfYear) override;
+  double Date() override;
+  host::Picture LoadPicture(const platform::BStr& fileName) override;
+  const platform::Locale& Locale() override;
+  host::Label& LabelNamed(std::string_view name) override;
+  host::TextBox& TextBoxNamed(std::string_view name) override;
+  host::Line& LineNamed(std::string_view name) override;
+  platform::Dispatch& ObjectNamed(std::string_view name) override;
+
+  QSize sizeHint() const override;
+
+  void Trace(const QString& line);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  template <class T>
+  T& Named(std::string_view name);
+  void ApplyExtent();
+  void Relayout();
+
+  QtHost& host_;
+  std::string name_;
+  std::shared_ptr<UserControl> control_;
+  std::vector<std::unique_ptr<QtConstituent>> constituents_;
+  float width_ = 0;   // twips
+  float height_ = 0;
+  host::Picture picture_;
+  bool initialized_ = false;
+};
+
+}  // namespace host::qt

@@ -1,0 +1,133 @@
+#include "host/qt/qt_host.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "host/qt/qt_control.h"
+
+namespace host::qt {
+
+namespace {
+
+// Message box styles: the low nibble picks the buttons, the next one the icon.
+constexpr std::int32_t kButtonMask = 0x0F;
+constexpr std::int32_t kIconMask = 0xF0;
+
+// Answers, as MsgBox returns them.
+enum Answer : int { kOk = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6, kNo = 7 };
+
+struct ButtonSet {
+  std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
+};
+const std::array<ButtonSet, 6> kButtonSets = {{
+    {{{QMessageBox::Ok, kOk}}},                                                   // 0
+    {{{QMessageBox::Ok, kOk}, {QMessageBox::Cancel, kCancel}}},                   // 1
+    {{{QMessageBox::Abort, kAbort}, {QMessageBox::Retry, kRetry}, {QMessageBox::Ignore, kIgnore}}},
+    {{{QMessageBox::Yes, kYes}, {QMessageBox::No, kNo}, {QMessageBox::Cancel, kCancel}}},  // 3
+    {{{QMessageBox::Yes, kYes}, {QMessageBox::No, kNo}}},                         // 4
+    {{{QMessageBox::Retry, kRetry}, {QMessageBox::Cancel, kCancel}}},             // 5
+}};
+
+QMessageBox::Icon IconOf(std::int32_t style) {
+  switch (style & kIconMask) {
+    case 0x10: return QMessageBox::Critical;
+    case 0x20: return QMessageBox::Question;
+    case 0x30: return QMessageBox::Warning;
+    case 0x40: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+}  // namespace
+
+std::u16string DatePatternFrom(const QString& qtFormat) {
+  // Runs of one letter are fields; quoted text and everything else are literals. A weekday
+  // name ("ddd", "dddd") and its following separators are dropped, month names become numbers.
+  std::u16string out;
+  bool skippingAfterWeekday = false;
+  for (qsizetype i = 0; i < qtFormat.size();) {
+    const QChar c = qtFormat[i];
+    qsizetype run = 1;
+    while (i + run < qtFormat.size() && qtFormat[i + run] == c) ++run;
+    if (c == u'\'') {
+      const qsizetype end = qtFormat.indexOf(u'\'', i + 1);
+      const qsizetype stop = end < 0 ? qtFormat.size() : end + 1;
+      if (!skippingAfterWeekday) out += qtFormat.mid(i + 1, stop - i - 2).toStdU16String();
+      i = stop;
+      continue;
+    }
+    if (c == u'y') {
+      out += u"yyyy";
+      skippingAfterWeekday = false;
+    } else if (c == u'M') {
+      out += run == 1 ? u"M" : u"MM";
+      skippingAfterWeekday = false;
+    } else if (c == u'd' && run >= 3) {
+      skippingAfterWeekday = true;
+    } else if (c == u'd') {
+      out += run == 1 ? u"d" : u"dd";
+      skippingAfterWeekday = false;
+    } else if (!skippingAfterWeekday) {
+      out += QString(run, c).toStdU16String();
+    }
+    i += run;
+  }
+  while (!out.empty() && (out.back() == u' ' || out.back() == u',')) out.pop_back();
+  return platform::IsDatePattern(out) && out.find(u"yyyy") != std::u16string::npos &&
+                 out.find(u'M') != std::u16string::npos && out.find(u'd') != std::u16string::npos
+             ? out
+             : platform::Locale::Default().shortDatePattern;
+}
+
+platform::Locale LocaleFrom(const QLocale& locale) {
+  platform::Locale out;
+  const QString point = locale.decimalPoint();
+  if (point.size() == 1) out.decimalSeparator = point[0].unicode();
+  out.shortDatePattern = DatePatternFrom(locale.dateFormat(QLocale::ShortFormat));
+  return out;
+}
+
+QtHost::QtHost(const QLocale& qtLocale)
+    : locale(LocaleFrom(qtLocale)),
+      clock(platform::SystemToday),
+      showMessageBox([](QMessageBox& box) { return box.exec(); }),
+      onError([](QtControl& control, const std::string& where, const platform::RuntimeError& e) {
+        qWarning("%s: %s ended with error %d: %s", control.objectName().toUtf8().constData(),
+                 where.c_str(), e.number(), e.what());
+      }) {}
+
+QString QtHost::DefaultTitle() const {
+  const QString shown = QGuiApplication::applicationDisplayName();
+  return shown.isEmpty() ? QCoreApplication::applicationName() : shown;
+}
+
+std::int32_t QtHost::MsgBox(QtControl& from, const QString& prompt, std::int32_t buttons) {
+  const auto set = static_cast<std::size_t>(buttons & kButtonMask);
+  if (set >= kButtonSets.size())
+    platform::Raise(platform::kInvalidCall, "Unknown message box button set " + std::to_string(set));
+  QMessageBox box(IconOf(buttons), DefaultTitle(), prompt, QMessageBox::NoButton, from.window());
+  std::vector<std::pair<QAbstractButton*, int>> answers;
+  for (const auto& [button, answer] : kButtonSets[set].buttons)
+    answers.emplace_back(box.addButton(button), answer);
+  const int shown = showMessageBox(box);
+  // exec() returns an opaque id for buttons added this way; the clicked button tells the answer.
+  for (const auto& [button, answer] : answers)
+    if (box.clickedButton() == button) return answer;
+  return shown;
+}
+
+void QtHost::DoEvents() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // Repaints now rather than at the next pass of the event loop, which a busy caller may not reach.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) w->repaint();
+}
+
+}  // namespace host::qt

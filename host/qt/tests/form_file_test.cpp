@@ -1,0 +1,235 @@
+// Form files: the text format on its own, then saving and loading a form.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "gauge/gaugelet.h"
+#include "host/font.h"
+#include "host/qt/tests/fixture.h"
+#include "platform/date.h"
+
+namespace host::qt::testing {
+namespace {
+
+using platform::Variant;
+
+struct ValueCase {
+  const char* name;
+  Variant value;
+  const char* written;  // the entry's line after the key
+};
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+class FormFileValues : public ::testing::TestWithParam<ValueCase> {};
+
+// Dates as serials: the table is built before the date functions are ready.
+const ValueCase kValues[] = {
+    {"IntegerLowest", Variant::Integer(-32768), "integer -32768"},
+    {"Long", Variant::Long(2147483647), "long 2147483647"},
+    {"SingleHalf", Variant::Single(10.5f), "single 10.5"},
+    {"SingleTenth", Variant::Single(0.1f), "single 0.1"},        // not 0.100000001
+    {"DoubleTenth", Variant::Double(0.1), "double 0.1"},
+    {"DoubleTiny", Variant::Double(5e-324), "double 5e-324"},
+    {"StringChinese", Variant::String(u"无效的值"), "string \"无效的值\""},
+    {"StringEscapes", Variant::String(u"a \"b\"\\\n\t\r"), R"(string "a \"b\"\\\n\t\r")"},
+    {"StringControlAndLoneSurrogate", Variant::String(std::u16string{u'x', 1, 0xD800, u'y'}),
+     R"(string "x\u0001\uD800y")"},
+    {"StringEmoji", Variant::String(u"\U0001F600"), "string \"\U0001F600\""},
+    {"StringEmpty", Variant::String(u""), "string \"\""},
+    {"BooleanTrue", Variant::Boolean(true), "boolean true"},
+    {"BooleanFalse", Variant::Boolean(false), "boolean false"},
+    {"Date", Variant::Date(41158), "date 2012-09-06"},
+    {"DateWithTime", Variant::Date(45413.75), "date 2024-05-01T18:00:00"},
+    // Before the epoch the fraction still counts forward from midnight of the day.
+    {"DateBeforeEpochWithTime", Variant::Date(-1.25), "date 1899-12-29T06:00:00"},
+    {"Bytes", Variant::Bytes({0, 1, 2, 255}), "bytes AAEC/w=="},
+    {"BytesEmpty", Variant::Bytes({}), "bytes "},
+    {"Empty", Variant(), "empty"},
+};
+
+TEST_P(FormFileValues, WrittenReadablyAndReadBackTheSame) {
+  const auto& c = GetParam();
+  const std::string text = WriteFormFile({{"form1", "Test.Control", {{"Key", c.value, 0}}, 0}});
+  EXPECT_EQ(text, "desklets-form 1\ncontrol form1 Test.Control\n  Key " + std::string(c.written) + "\nend\n");
+  if (c.value.type() == platform::VarType::Bytes && c.value.AsBytes().empty()) return;  // "bytes " needs a value
+  const auto read = ReadFormFile(text);
+  ASSERT_EQ(read.size(), 1u);
+  ASSERT_EQ(read[0].entries.size(), 1u);
+  EXPECT_EQ(read[0].entries[0].value, c.value);
+  EXPECT_EQ(read[0].entries[0].line, 3);
+}
+INSTANTIATE_TEST_SUITE_P(Types, FormFileValues, ::testing::ValuesIn(kValues),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(FormFileText, ObjectsCannotBeSaved) {
+  auto object = Variant::Object(std::make_shared<StdFont>(FontDesc{}));
+  try {
+    WriteFormFile({{"form1", "Test.Control", {{"Font", object, 0}}, 0}});
+    FAIL() << "an object was written";
+  } catch (const platform::RuntimeError& e) {
+    EXPECT_EQ(e.number(), platform::kTypeMismatch);
+  }
+}
+
+TEST(FormFileText, CommentsBlankLinesAndCarriageReturnsAreAllowed) {
+  const auto read = ReadFormFile("# saved by hand\r\n\r\ndesklets-form 1\r\ncontrol a X.Y\r\n  # none\r\n  K long 5\r\nend\r\n");
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].line, 4);
+  EXPECT_EQ(read[0].entries.at(0).value, Variant::Long(5));
+}
+
+struct MalformedCase {
+  const char* name;
+  const char* text;
+  int line;
+  const char* says;  // part of the message
+};
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+
+class FormFileMalformed : public ::testing::TestWithParam<MalformedCase> {};
+
+const MalformedCase kMalformed[] = {
+    {"Empty", "", 0, "empty"},
+    {"NotAFormFile", "hello\n", 1, "not a form file"},
+    {"LaterVersion", "desklets-form 2\n", 1, "version"},
+    {"EntryOutsideControl", "desklets-form 1\nMax long 5\n", 2, "outside a control"},
+    {"NoEnd", "desklets-form 1\ncontrol bar Gaugekit.Gaugelet\n  Max long 5\n", 2, "no \"end\""},
+    {"EndWithoutControl", "desklets-form 1\nend\n", 2, "without a control"},
+    {"ControlWithoutClass", "desklets-form 1\ncontrol bar\nend\n", 2, "needs a class"},
+    {"ControlTwice", "desklets-form 1\ncontrol a X.Y\nend\ncontrol a X.Y\nend\n", 4, "twice"},
+    {"KeyTwice", "desklets-form 1\ncontrol a X.Y\n K long 1\n K long 2\nend\n", 4, "twice"},
+    {"UnknownType", "desklets-form 1\ncontrol a X.Y\n K currency 5\nend\n", 3, "unknown type"},
+    {"NotANumber", "desklets-form 1\ncontrol a X.Y\n K long 5x\nend\n", 3, "not a whole number"},
+    {"IntegerOverflow", "desklets-form 1\ncontrol a X.Y\n K integer 32768\nend\n", 3, "out of range"},
+    {"LongOverflow", "desklets-form 1\ncontrol a X.Y\n K long 2147483648\nend\n", 3, "out of range"},
+    {"SingleWithComma", "desklets-form 1\ncontrol a X.Y\n K single 10,5\nend\n", 3, "not a number"},
+    {"BooleanYes", "desklets-form 1\ncontrol a X.Y\n K boolean yes\nend\n", 3, "true or false"},
+    {"NoSuchDay", "desklets-form 1\ncontrol a X.Y\n K date 2023-02-29\nend\n", 3, "not a day"},
+    {"DateInOtherOrder", "desklets-form 1\ncontrol a X.Y\n K date 06/09/2012\nend\n", 3, "not a date"},
+    {"UnquotedString", "desklets-form 1\ncontrol a X.Y\n K string abc\nend\n", 3, "double quotes"},
+    {"BadEscape", "desklets-form 1\ncontrol a X.Y\n K string \"a\\qb\"\nend\n", 3, "unknown escape"},
+    {"ShortUnicodeEscape", "desklets-form 1\ncontrol a X.Y\n K string \"\\u12\"\nend\n", 3, "four hexadecimal"},
+    {"InvalidUtf8", "desklets-form 1\ncontrol a X.Y\n K string \"\xC3\x28\"\nend\n", 3, "UTF-8"},
+    {"BadBase64", "desklets-form 1\ncontrol a X.Y\n K bytes AA*=\nend\n", 3, "base64"},
+    {"MissingValue", "desklets-form 1\ncontrol a X.Y\n K long\nend\n", 3, "missing"},
+};
+
+TEST_P(FormFileMalformed, RefusedNamingTheLine) {
+  const auto& c = GetParam();
+  try {
+    ReadFormFile(c.text);
+    FAIL() << "accepted";
+  } catch (const FormFileError& e) {
+    EXPECT_EQ(e.line(), c.line) << e.what();
+    EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    if (c.line > 0) {
+      EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << e.what();
+    }
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Faults, FormFileMalformed, ::testing::ValuesIn(kMalformed),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- a form with two progress bars ----
+
+class FormFileOnForm : public FormTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    path = dir.filePath("form.dsk");
+  }
+  QtControl& AddBar(QtForm& f, QWidget& parent, const char* name) {
+    return f.Add(name, [] { return std::make_shared<gauge::Gaugelet>(); }, &parent, QSizeF(11475, 1020));
+  }
+  static gauge::Gaugelet& G(QtControl& c) { return c.As<gauge::Gaugelet>(); }
+  static QString Caption(QtControl& c) { return QString::fromStdU16String(c.LabelNamed("Label1").Caption()); }
+  void Write(const std::string& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), static_cast<qint64>(text.size()));
+  }
+  std::string Read() {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<missing>");
+  }
+
+  QTemporaryDir dir;
+  QString path;
+};
+
+TEST_F(FormFileOnForm, SaveThenLoadGivesEachBarItsValues) {
+  QtControl& a = AddBar(form, window, "download");
+  QtControl& b = AddBar(form, window, "upload");
+  G(a).Max(250);
+  G(a).Min(20);
+  G(a).Value(40);
+  G(b).Min(30);
+  G(b).Value(30);  // equal to Min: its default, so not written
+  form.Save(path);
+  EXPECT_EQ(Read(),
+            "desklets-form 1\n"
+            "control download Gaugekit.Gaugelet\n  Max long 250\n  Min long 20\n  Value long 40\nend\n"
+            "control upload Gaugekit.Gaugelet\n  Min long 30\nend\n");
+
+  QWidget other;
+  QtForm restored(host);
+  QtControl& a2 = AddBar(restored, other, "download");
+  QtControl& b2 = AddBar(restored, other, "upload");
+  trace.clear();
+  restored.Load(path);
+  EXPECT_EQ((std::vector{G(a2).Max(), G(a2).Min(), G(a2).Value()}), (std::vector{250, 20, 40}));
+  EXPECT_EQ((std::vector{G(b2).Max(), G(b2).Min(), G(b2).Value()}), (std::vector{100, 30, 30}));
+  EXPECT_EQ(Caption(a2), "16%");
+  EXPECT_EQ(Caption(b2), "30%");
+  EXPECT_EQ(a2.widgetOf("pngFront")->width(), 122);  // 40 / 250 of 765 pixels
+  // Loading is the container's ReadProperties only: the bars hear nothing else.
+  EXPECT_EQ(trace, (std::vector<std::string>{"download: ReadProperties", "upload: ReadProperties"}));
+}
+
+TEST_F(FormFileOnForm, AFaultAnywhereInTheFileAppliesNothing) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;
+  };
+  const std::string good = "control first Gaugekit.Gaugelet\n  Max long 500\n  Value long 50\nend\n";
+  const Case cases[] = {
+      {"SyntaxInSecondControl", "desklets-form 1\n" + good + "control second Gaugekit.Gaugelet\n  Max lung 5\nend\n", 7},
+      {"UnknownControl", "desklets-form 1\n" + good + "control third Gaugekit.Gaugelet\nend\n", 6},
+      {"OtherClass", "desklets-form 1\n" + good + "control second Fieldkit.Fieldlet\nend\n", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget parent;
+    QtForm f(host);
+    QtControl& first = AddBar(f, parent, "first");
+    QtControl& second = AddBar(f, parent, "second");
+    G(second).Value(10);
+    Write(c.text);
+    trace.clear();
+    try {
+      f.Load(path);
+      ADD_FAILURE() << "loaded";
+    } catch (const FormFileError& e) {
+      EXPECT_EQ(e.line(), c.line) << e.what();
+    }
+    EXPECT_EQ(G(first).Max(), 100);
+    EXPECT_EQ(G(first).Value(), 0);
+    EXPECT_EQ(G(second).Value(), 10);
+    EXPECT_EQ(Caption(second), "10%");
+    EXPECT_TRUE(trace.empty()) << trace.front();
+  }
+}
+
+TEST_F(FormFileOnForm, SavingWhereNoFileCanBeIsAClearError) {
+  AddBar(form, window, "bar");
+  try {
+    form.Save(dir.filePath("no such folder/form.dsk"));
+    FAIL() << "saved";
+  } catch (const FormFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot write"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace host::qt::testing
