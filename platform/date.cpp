@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 // Days since 1970-01-01 in the proleptic Gregorian calendar (H. Hinnant's days_from_civil).
-long long DaysFromCivil(long long y, long long m, long long d) {
+constexpr long long DaysFromCivil(long long y, long long m, long long d) {
   y -= m <= 2;
   const long long era = (y >= 0 ? y : y - 399) / 400;
   const long long yoe = y - era * 400;
@@ -35,11 +35,12 @@ CivilDate CivilFromDays(long long z) {
   return {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
 }
 
-const long long kEpochDays = DaysFromCivil(1899, 12, 30);
+// Compile-time constants: other files' static initializers build dates through these.
+constexpr long long kEpochDays = DaysFromCivil(1899, 12, 30);
 
 // The serial of the first and of the day after the last representable date.
-const double kFirstSerial = static_cast<double>(DaysFromCivil(kMinYear, 1, 1) - kEpochDays);
-const double kEndSerial = static_cast<double>(DaysFromCivil(kMaxYear + 1, 1, 1) - kEpochDays);
+constexpr double kFirstSerial = static_cast<double>(DaysFromCivil(kMinYear, 1, 1) - kEpochDays);
+constexpr double kEndSerial = static_cast<double>(DaysFromCivil(kMaxYear + 1, 1, 1) - kEpochDays);
 
 int DaysInMonth(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
