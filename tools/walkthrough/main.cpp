@@ -8,9 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "field/fieldlet.h"
 #include "gauge/gaugelet.h"
 #include "host/memory/control_instance.h"
+#include "host/memory/date_picker.h"
 #include "host/memory/property_bag.h"
+#include "host/memory/user_input.h"
+#include "platform/convert.h"
+#include "platform/date.h"
 #include "platform/text.h"
 
 namespace {
@@ -20,6 +25,13 @@ using host::memory::ControlInstance;
 using host::memory::MemoryHost;
 
 constexpr int kCells = 40;
+
+// Pads UTF-8 text to a number of terminal columns; CJK characters take two.
+std::string Pad(const std::string& text, std::size_t columns) {
+  std::size_t used = 0;
+  for (char32_t c : platform::FromUtf8(text)) used += c >= 0x1100 ? 2 : 1;
+  return used >= columns ? text + " " : text + std::string(columns - used, ' ');
+}
 
 std::string BarLine(ControlInstance& bar) {
   auto& front = bar.object("pngFront");
@@ -34,7 +46,7 @@ std::string BarLine(ControlInstance& bar) {
 
 // Prints what the host showed since the last call: message boxes, and the bar after a repaint.
 void Show(MemoryHost& host, ControlInstance& bar, const std::string& what) {
-  std::printf("%-28s ", what.c_str());
+  std::printf("%s", Pad(what, 29).c_str());
   bool message = false;
   for (const auto& e : host.log.entries())
     if (e.action == Action::MsgBox) {
@@ -89,9 +101,92 @@ void ProgressBar() {
   Show(host, copy, "saved and loaded again");
 }
 
+// The edit field as a person sees it: the label over its underline, or the open editor.
+std::string FieldLine(ControlInstance& field) {
+  auto& txt = field.textBox("Txt");
+  auto& picker = dynamic_cast<host::memory::MemoryDatePicker&>(field.object("dtpDate"));
+  if (txt.visible) return "[" + platform::ToUtf8(txt.text) + "_]  (text box open)";
+  if (picker.visible)
+    return "[" + platform::ToUtf8(platform::ToString(platform::Variant::Date(picker.value))) + " \u25BE]  (date picker open)";
+  std::string caption = platform::ToUtf8(field.label("Lb").caption);
+  return caption.empty() ? "(empty)  (label)" : caption + "  (label)";
+}
+
+// Prints the field and the events its host received since the last call.
+void ShowField(MemoryHost& host, ControlInstance& field, const std::string& what) {
+  std::printf("%s%s\n", Pad(what, 35).c_str(), FieldLine(field).c_str());
+  std::string events;
+  for (const auto& e : host.log.entries())
+    if (e.action == Action::RaiseEvent) events += (events.empty() ? "" : ", ") + e.text.substr(11);
+  if (!events.empty()) std::printf("%shost got: %s\n", Pad("", 35).c_str(), events.c_str());
+  host.log.Clear();
+}
+
+void EditField() {
+  MemoryHost host;
+  host.clock = [] { return platform::DateSerial(2026, 12, 13); };
+  // The host's KeyPress handler: letters in upper case, and "!" refused.
+  constexpr std::int32_t kKeyPress = 2;
+  host.onEvent = [](std::int32_t dispid, host::ByRefArgs args) {
+    if (dispid != kKeyPress) return;
+    std::int16_t& key = args[0]->IntegerRef();
+    if (key >= 'a' && key <= 'z') key = static_cast<std::int16_t>(key - 'a' + 'A');
+    if (key == '!') key = 0;
+  };
+  ControlInstance field(host, std::make_shared<field::Fieldlet>());
+  field.Initialize();
+  field.Resize(3000, 400);
+  host::memory::User user(field);
+  auto& f = field.As<field::Fieldlet>();
+
+  std::printf("\nEdit field (Fieldlet), text mode; the host upper-cases letters and refuses \"!\"\n");
+  f.Caption(u"姓名");
+  host.log.Clear();
+  ShowField(host, field, "Caption = \"姓名\"");
+  user.Click("Lb");
+  ShowField(host, field, "click the label");
+  user.Type(u"li!");
+  ShowField(host, field, "type \"li!\"");
+  user.DoubleClick("Txt");
+  ShowField(host, field, "double click the text box");
+  user.Leave();
+  ShowField(host, field, "focus leaves the field");
+  std::printf("%sText = \"%s\"\n", Pad("", 35).c_str(), platform::ToUtf8(f.Text()).c_str());
+
+  std::printf("\nEdit field, date mode\n");
+  f.DataType(1);
+  host.log.Clear();
+  ShowField(host, field, "DataType = 1");
+  user.Click("Lb");
+  ShowField(host, field, "click the label");
+  user.PickDate(2026, 12, 24);
+  ShowField(host, field, "pick 2026-12-24 in the calendar");
+  user.Leave();
+  ShowField(host, field, "focus leaves the field");
+  f.Locked(platform::kTrue);
+  host.log.Clear();
+  user.Click("Lb");
+  ShowField(host, field, "Locked = True, click the label");
+
+  host::memory::MemoryPropertyBag bag;
+  field.WriteProperties(bag);
+  MemoryHost later;
+  later.clock = [] { return platform::DateSerial(2027, 1, 5); };
+  ControlInstance copy(later, std::make_shared<field::Fieldlet>());
+  copy.Initialize();
+  copy.Resize(3000, 400);
+  copy.ReadProperties(bag);
+  later.log.Clear();
+  ShowField(later, copy, "saved, loaded on 2027-01-05");
+  std::printf("%ssetDate = \"%s\", Locked = %s\n", Pad("", 35).c_str(),
+              platform::ToUtf8(copy.As<field::Fieldlet>().setDate()).c_str(),
+              copy.As<field::Fieldlet>().Locked() ? "True" : "False");
+}
+
 }  // namespace
 
 int main() {
   ProgressBar();
+  EditField();
   return 0;
 }
