@@ -48,7 +48,7 @@ QMessageBox::Icon IconOf(std::int32_t style) {
 
 std::u16string DatePatternFrom(const QString& qtFormat) {
   // Runs of one letter are fields; quoted text and everything else are literals. A weekday
-  // name ("ddd", "dddd") and its following separators are dropped, month names become numbers.
+  // name ("ddd", "dddd") and its following separators are dropped.
   std::u16string out;
   bool skippingAfterWeekday = false;
   for (qsizetype i = 0; i < qtFormat.size();) {
@@ -66,6 +66,8 @@ std::u16string DatePatternFrom(const QString& qtFormat) {
       out += u"yyyy";
       skippingAfterWeekday = false;
     } else if (c == u'M') {
+      // A month name reads badly as a number between spaces ("13 12 2026"): use the default.
+      if (run > 2) return platform::Locale::Default().shortDatePattern;
       out += run == 1 ? u"M" : u"MM";
       skippingAfterWeekday = false;
     } else if (c == u'd' && run >= 3) {

@@ -26,6 +26,7 @@ const PatternCase kPatterns[] = {
     {"IsoAsIs", "yyyy-MM-dd", u"yyyy-MM-dd"},
     {"QuotedLiteral", "d'.'M'.'yyyy", u"d.M.yyyy"},
     {"WeekdayDropped", "ddd dd/MM/yyyy", u"dd/MM/yyyy"},
+    {"MonthNameFallsBack", "d MMM yyyy", u"yyyy-MM-dd"},
     // No year at all cannot be read back as a date: the default stands in.
     {"NoYear", "dd/MM", u"yyyy-MM-dd"},
 };
