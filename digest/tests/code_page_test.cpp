@@ -37,6 +37,7 @@ const Row kRows[] = {
     {"ASCII", 936, u"Az09 ~!", {0x41, 0x7A, 0x30, 0x39, 0x20, 0x7E, 0x21}},
     {"Chinese text", 936, u"中文密码", {0xD6, 0xD0, 0xCE, 0xC4, 0xC3, 0xDC, 0xC2, 0xEB}},
     {"euro sign", 936, u"€", {0x80}},
+    {"Latin letter beyond ASCII is two bytes", 936, u"é", {0xA8, 0xA6}},
     {"unmappable Hangul syllable", 936, u"한", {0x3F}},
     {"mixed, the unmappable one in the middle", 936, u"a中한€b", {0x61, 0xD6, 0xD0, 0x3F, 0x80, 0x62}},
     {"character outside the BMP is one ?", 936, u"a\U0001F600b", {0x61, 0x3F, 0x62}},
