@@ -125,7 +125,7 @@ std::string DateText(double serial) {
   long seconds = std::lround(std::abs(serial - day) * kSecondsPerDay);
   if (seconds == 0) return text;
   seconds = std::min<long>(seconds, static_cast<long>(kSecondsPerDay) - 1);
-  char time[16];
+  char time[32];
   std::snprintf(time, sizeof time, "T%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
   return std::string(text) + time;
 }
