@@ -22,6 +22,8 @@ void Engine::StartDigest() {
   for (std::size_t k = 0; k < ChainWords_.size(); ++k) ChainWords_[k] = WordFromUnsigned(initialValues_[k]);
 }
 
+void Engine::WipeBlockBuffer() noexcept { explicit_bzero(BlockBuffer_.data(), BlockBuffer_.size()); }
+
 void Engine::AppendBytes(std::int32_t count, std::span<const std::uint8_t> bytes) {
   if (count < 0) platform::Raise(platform::kInvalidCall, "AppendBytes: negative byte count");
   std::int32_t index = ByteTotal_ % 64;

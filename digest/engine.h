@@ -50,6 +50,9 @@ class Engine {
   const std::array<Word, 4>& ChainWords() const { return ChainWords_; }
   std::int32_t ByteTotal() const { return ByteTotal_; }
   const std::array<std::uint8_t, 64>& BlockBuffer() const { return BlockBuffer_; }
+  // Clears the block buffer in a way the compiler keeps: after a digest it still holds the last
+  // block, which for a short input is the input itself.
+  void WipeBlockBuffer() noexcept;
 
   // An unfinished computation can be saved and carried on later, as Go's hashes allow; it is
   // also how the tests reach totals near 2^31 without digesting 2 GiB first.

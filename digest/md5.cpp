@@ -26,6 +26,11 @@ MD5::MD5(std::int32_t codePage, const InitialValues& initialValues)
 std::u16string MD5::GetSealtext(const std::u16string& Password) { return DigestOfText(Password); }
 
 std::u16string MD5::DigestOfText(const std::u16string& text) {
+  // The password's bytes pass through the block buffer; they leave with the call, failed or not.
+  struct WipeOnExit {
+    Engine& engine;
+    ~WipeOnExit() { engine.WipeBlockBuffer(); }
+  } wipe{engine_};
   engine_.StartDigest();
   SensitiveBytes bytes = TextToAnsiBytes(text);
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {

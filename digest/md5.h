@@ -29,6 +29,10 @@ class MD5 : public platform::Object {
   // Error 6 when the password's ANSI form has 32,768 bytes or more; the object stays usable.
   std::u16string GetSealtext(const std::u16string& Password);
 
+  // The engine as the last call left it: chaining words hold its digest, the block buffer is
+  // wiped.
+  const Engine& engine() const { return engine_; }
+
   const platform::ClassInfo& Class() const override;
   // GetSealtext as a method with one argument; an empty or omitted argument is the empty text.
   platform::Variant Invoke(std::int32_t dispid, platform::InvokeKind kind,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -132,6 +134,16 @@ TEST(MD5Test, SameBytesSameText) {
     MD5 other(row.codePage);
     EXPECT_EQ(one.GetSealtext(row.first), other.GetSealtext(row.second)) << row.name;
   }
+}
+
+// A short password is the whole last block: without the wipe its bytes stayed in the object.
+TEST(MD5Test, NoPasswordBytesStayInTheObject) {
+  MD5 md5;
+  const std::array<std::uint8_t, 64> zero{};
+  md5.GetSealtext(u"hunter2");
+  EXPECT_EQ(md5.engine().BlockBuffer(), zero);
+  EXPECT_THROW(md5.GetSealtext(std::u16string(40000, u'p')), platform::RuntimeError);
+  EXPECT_EQ(md5.engine().BlockBuffer(), zero);
 }
 
 TEST(MD5Test, EachCallStartsAfresh) {
