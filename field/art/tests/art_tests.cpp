@@ -1,5 +1,6 @@
 // Checks the edit field's toolbox bitmap pixel by pixel and the icon's layout.
 #include "field/art/art.h"
+#include "tools/artgen/toolbox_check.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,8 @@
 
 namespace {
 
-std::uint32_t Little(std::span<const std::uint8_t> b, std::size_t at, int size)
-{
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = value << 8 | b[at + std::size_t(i)];
-    return value;
-}
-
-struct Rgb {
-    int r, g, b;
-};
+using artgen::check::Little;
+using artgen::check::Rgb;
 
 constexpr Rgb kBackground = {0xEC, 0xE9, 0xD8};
 
@@ -42,37 +35,18 @@ constexpr std::array<RowBand, 9> kToolboxRows = {{
 
 TEST(ToolboxBitmap, HeaderIs16By15BottomUp24Bit)
 {
-    const auto bmp = field::art::ToolboxBitmap();
-    ASSERT_EQ(bmp.size(), 54u + 15u * 48u);
-    EXPECT_EQ(bmp[0], 'B');
-    EXPECT_EQ(bmp[1], 'M');
-    EXPECT_EQ(Little(bmp, 2, 4), bmp.size());
-    EXPECT_EQ(Little(bmp, 10, 4), 54u);  // pixel data offset
-    EXPECT_EQ(Little(bmp, 14, 4), 40u);  // BITMAPINFOHEADER
-    EXPECT_EQ(Little(bmp, 18, 4), 16u);  // width
-    EXPECT_EQ(Little(bmp, 22, 4), 15u);  // positive height: bottom-up
-    EXPECT_EQ(Little(bmp, 26, 2), 1u);   // planes
-    EXPECT_EQ(Little(bmp, 28, 2), 24u);  // bits per pixel
-    EXPECT_EQ(Little(bmp, 30, 4), 0u);   // uncompressed
+    artgen::check::ExpectToolboxHeader(field::art::ToolboxBitmap());
 }
 
 TEST(ToolboxBitmap, PixelsMatchTheTextBoxPicture)
 {
-    const auto bmp = field::art::ToolboxBitmap();
-    ASSERT_EQ(bmp.size(), 54u + 15u * 48u);
+    artgen::check::ToolboxPixels want{};
     int rowsSeen = 0;
-    for (const RowBand& band : kToolboxRows) {
-        for (int y = band.first; y <= band.last; ++y, ++rowsSeen) {
-            for (int x = 0; x < 16; ++x) {
-                const Rgb want = (x == 0 || x == 15) ? band.ends : band.middle;
-                const std::size_t at = 54 + std::size_t(14 - y) * 48 + std::size_t(x) * 3;
-                EXPECT_TRUE(bmp[at + 2] == want.r && bmp[at + 1] == want.g && bmp[at] == want.b)
-                    << "pixel " << x << "," << y << " is " << int(bmp[at + 2]) << "," << int(bmp[at + 1]) << ","
-                    << int(bmp[at]);
-            }
-        }
-    }
-    EXPECT_EQ(rowsSeen, 15);
+    for (const RowBand& band : kToolboxRows)
+        for (int y = band.first; y <= band.last; ++y, ++rowsSeen)
+            for (int x = 0; x < 16; ++x) want[std::size_t(y)][std::size_t(x)] = (x == 0 || x == 15) ? band.ends : band.middle;
+    ASSERT_EQ(rowsSeen, 15);
+    artgen::check::ExpectToolboxPixels(field::art::ToolboxBitmap(), want);
 }
 
 // Each image: BITMAPINFOHEADER (height counts colour and mask rows), a

@@ -1,6 +1,7 @@
 // Decodes the pictures compiled into gauge_art and checks them against the
 // look the progress bar is drawn with.
 #include "gauge/art/art.h"
+#include "tools/artgen/toolbox_check.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -16,9 +17,7 @@
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
+using artgen::check::Rgb;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
@@ -272,13 +271,6 @@ INSTANTIATE_TEST_SUITE_P(Pictures, RampPictureTest, testing::ValuesIn(kRamps),
 
 // ---- Toolbox bitmap --------------------------------------------------------
 
-std::uint32_t Little(std::span<const std::uint8_t> b, std::size_t at, int size)
-{
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = value << 8 | b[at + std::size_t(i)];
-    return value;
-}
-
 constexpr Rgb kBackground = {0xEC, 0xE9, 0xD8};
 constexpr Rgb kBlack = {0, 0, 0};
 constexpr Rgb kGreen = {0x00, 0x80, 0x00};
@@ -299,37 +291,16 @@ constexpr std::array<Region, 5> kToolbox = {{
 
 TEST(ToolboxBitmap, HeaderIs16By15BottomUp24Bit)
 {
-    const auto bmp = gauge::art::ToolboxBitmap();
-    ASSERT_EQ(bmp.size(), 54u + 15u * 48u);
-    EXPECT_EQ(bmp[0], 'B');
-    EXPECT_EQ(bmp[1], 'M');
-    EXPECT_EQ(Little(bmp, 2, 4), bmp.size());
-    EXPECT_EQ(Little(bmp, 10, 4), 54u);   // pixel data offset
-    EXPECT_EQ(Little(bmp, 14, 4), 40u);   // BITMAPINFOHEADER
-    EXPECT_EQ(Little(bmp, 18, 4), 16u);   // width
-    EXPECT_EQ(Little(bmp, 22, 4), 15u);   // positive height: bottom-up
-    EXPECT_EQ(Little(bmp, 26, 2), 1u);    // planes
-    EXPECT_EQ(Little(bmp, 28, 2), 24u);   // bits per pixel
-    EXPECT_EQ(Little(bmp, 30, 4), 0u);    // uncompressed
+    artgen::check::ExpectToolboxHeader(gauge::art::ToolboxBitmap());
 }
 
 TEST(ToolboxBitmap, PixelsMatchTheLayout)
 {
-    const auto bmp = gauge::art::ToolboxBitmap();
-    ASSERT_EQ(bmp.size(), 54u + 15u * 48u);
-    std::array<std::array<Rgb, 16>, 15> want{};
+    artgen::check::ToolboxPixels want{};
     for (const Region& region : kToolbox)
         for (int y = region.top; y <= region.bottom; ++y)
             for (int x = region.left; x <= region.right; ++x) want[std::size_t(y)][std::size_t(x)] = region.colour;
-    for (int y = 0; y < 15; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            const std::size_t at = 54 + std::size_t(14 - y) * 48 + std::size_t(x) * 3;
-            const Rgb w = want[std::size_t(y)][std::size_t(x)];
-            EXPECT_TRUE(bmp[at + 2] == w.r && bmp[at + 1] == w.g && bmp[at] == w.b)
-                << "pixel " << x << "," << y << " is " << int(bmp[at + 2]) << "," << int(bmp[at + 1]) << ","
-                << int(bmp[at]);
-        }
-    }
+    artgen::check::ExpectToolboxPixels(gauge::art::ToolboxBitmap(), want);
 }
 
 }  // namespace
