@@ -12,6 +12,7 @@
 
 #include "digest/tests/openssl_peer.h"
 #include "platform/error.h"
+#include "platform/tests/error_of.h"
 
 namespace digest {
 namespace {
@@ -46,15 +47,6 @@ void AppendInRandomPieces(Engine& engine, std::span<const std::uint8_t> bytes, s
     engine.AppendBytes(static_cast<std::int32_t>(piece), bytes.subspan(done, piece));
     done += piece;
   }
-}
-
-std::int32_t ErrorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const platform::RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 // RFC 1321, appendix A.5, run whole, split at every point, byte by byte and from an odd address.
@@ -195,7 +187,7 @@ TEST(EngineTest, StartDigestBeginsAfreshAfterAnyEarlierComputation) {
   engine.StartDigest();
   engine.AppendBytes(100, first);  // left unfinished, bytes waiting in the buffer
   const std::vector<std::uint8_t> tooMany(kMaxAppendCount + 1);
-  EXPECT_EQ(ErrorNumberOf([&] { engine.AppendBytes(kMaxAppendCount + 1, tooMany); }), platform::kOverflow);
+  EXPECT_EQ(platform::ErrorOf([&] { engine.AppendBytes(kMaxAppendCount + 1, tooMany); }), platform::kOverflow);
   engine.StartDigest();
   engine.AppendBytes(30, second);
   engine.FinishDigest();
@@ -224,7 +216,7 @@ TEST(EngineTest, AppendBytesErrors) {
     Engine engine;
     engine.StartDigest();
     engine.AppendBytes(3, big);
-    EXPECT_EQ(ErrorNumberOf([&] { engine.AppendBytes(row.count, row.bytes); }), row.error) << row.name;
+    EXPECT_EQ(platform::ErrorOf([&] { engine.AppendBytes(row.count, row.bytes); }), row.error) << row.name;
     if (row.error == 0) {
       engine.FinishDigest();
       const std::vector<std::uint8_t> all(3 + static_cast<std::size_t>(row.count), 0x5A);
@@ -251,23 +243,23 @@ TEST(EngineTest, ByteTotalLimits) {
 
   state.ByteTotal = kMaxFinishByteTotal + 1;
   engine.RestoreState(state);
-  EXPECT_EQ(ErrorNumberOf([&] { engine.FinishDigest(); }), platform::kOverflow) << "268,435,456 bytes";
+  EXPECT_EQ(platform::ErrorOf([&] { engine.FinishDigest(); }), platform::kOverflow) << "268,435,456 bytes";
   EXPECT_EQ(engine.ByteTotal(), state.ByteTotal) << "no padding appended";
   EXPECT_EQ(engine.ChainWords(), state.ChainWords) << "no block compressed";
 
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   state.ByteTotal = kMax - 1;
   engine.RestoreState(state);
-  EXPECT_EQ(ErrorNumberOf([&] { engine.AppendBytes(2, bytes); }), platform::kOverflow) << "one byte beyond";
+  EXPECT_EQ(platform::ErrorOf([&] { engine.AppendBytes(2, bytes); }), platform::kOverflow) << "one byte beyond";
   EXPECT_EQ(engine.ByteTotal(), state.ByteTotal) << "total unchanged";
   EXPECT_EQ(engine.BlockBuffer(), state.BlockBuffer) << "nothing copied";
   EXPECT_EQ(engine.ChainWords(), state.ChainWords) << "nothing compressed";
   engine.AppendBytes(1, bytes);
   EXPECT_EQ(engine.ByteTotal(), kMax) << "up to the limit itself";
-  EXPECT_EQ(ErrorNumberOf([&] { engine.FinishDigest(); }), platform::kOverflow) << "too long to finish";
+  EXPECT_EQ(platform::ErrorOf([&] { engine.FinishDigest(); }), platform::kOverflow) << "too long to finish";
 
   state.ByteTotal = -64;
-  EXPECT_EQ(ErrorNumberOf([&] { engine.RestoreState(state); }), platform::kInvalidCall) << "negative total";
+  EXPECT_EQ(platform::ErrorOf([&] { engine.RestoreState(state); }), platform::kInvalidCall) << "negative total";
 }
 
 // A computation saved halfway and carried on in another engine ends as if never interrupted.
@@ -312,7 +304,7 @@ TEST(EngineTest, WordFromUnsigned) {
   };
   for (const Row& row : rows) {
     Word word = 0;
-    EXPECT_EQ(ErrorNumberOf([&] { word = WordFromUnsigned(row.value); }), row.error) << row.name;
+    EXPECT_EQ(platform::ErrorOf([&] { word = WordFromUnsigned(row.value); }), row.error) << row.name;
     if (row.error == 0) {
       EXPECT_EQ(word, row.word) << row.name;
     }
@@ -347,11 +339,11 @@ TEST(EngineTest, BytesToWordsPacksLittleEndianAndChecksBounds) {
   BytesToWords(8, words, bytes);
   EXPECT_EQ(words[0], 0x04030201u);
   EXPECT_EQ(words[1], 0xC0D0E0F0u);
-  EXPECT_EQ(ErrorNumberOf([&] { BytesToWords(12, words, bytes); }), platform::kSubscriptOutOfRange) << "words and bytes short";
+  EXPECT_EQ(platform::ErrorOf([&] { BytesToWords(12, words, bytes); }), platform::kSubscriptOutOfRange) << "words and bytes short";
   std::array<Word, 1> oneWord{};
-  EXPECT_EQ(ErrorNumberOf([&] { BytesToWords(8, oneWord, bytes); }), platform::kSubscriptOutOfRange) << "words short";
+  EXPECT_EQ(platform::ErrorOf([&] { BytesToWords(8, oneWord, bytes); }), platform::kSubscriptOutOfRange) << "words short";
   // A count that is not a multiple of 4 still reads the whole last word.
-  EXPECT_EQ(ErrorNumberOf([&] { BytesToWords(5, words, std::span(bytes).first(5)); }), platform::kSubscriptOutOfRange);
+  EXPECT_EQ(platform::ErrorOf([&] { BytesToWords(5, words, std::span(bytes).first(5)); }), platform::kSubscriptOutOfRange);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/error.h"
 #include "platform/library.h"
+#include "platform/tests/error_of.h"
 
 namespace {
 
@@ -11,15 +12,6 @@ using platform::InvokeKind;
 using platform::Variant;
 
 constexpr std::int32_t kDispidGetSealtext = 0x60030000;
-
-std::int32_t ErrorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const platform::RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 class SealtextLibraryTest : public ::testing::Test {
  protected:
@@ -88,15 +80,15 @@ TEST_F(SealtextLibraryTest, ArgumentsAndErrors) {
   };
   for (const Row& row : rows) {
     Variant result;
-    EXPECT_EQ(ErrorNumberOf([&] { result = md5_->Call("GetSealtext", row.args); }), row.error) << row.name;
+    EXPECT_EQ(platform::ErrorOf([&] { result = md5_->Call("GetSealtext", row.args); }), row.error) << row.name;
     if (row.error == 0) {
       EXPECT_EQ(result.AsString(), row.result) << row.name;
     }
   }
-  EXPECT_EQ(ErrorNumberOf([&] { md5_->Get("GetSealtext"); }), platform::kNotSupported) << "not a property";
-  EXPECT_EQ(ErrorNumberOf([&] { md5_->Invoke(kDispidGetSealtext + 1, InvokeKind::Method, {}); }), platform::kNotSupported)
+  EXPECT_EQ(platform::ErrorOf([&] { md5_->Get("GetSealtext"); }), platform::kNotSupported) << "not a property";
+  EXPECT_EQ(platform::ErrorOf([&] { md5_->Invoke(kDispidGetSealtext + 1, InvokeKind::Method, {}); }), platform::kNotSupported)
       << "unknown DISPID";
-  EXPECT_EQ(ErrorNumberOf([&] { md5_->Call("Digest", {}); }), platform::kNotSupported) << "unknown name";
+  EXPECT_EQ(platform::ErrorOf([&] { md5_->Call("Digest", {}); }), platform::kNotSupported) << "unknown name";
 }
 
 }  // namespace

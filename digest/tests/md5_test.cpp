@@ -10,6 +10,7 @@
 
 #include "digest/tests/openssl_peer.h"
 #include "platform/error.h"
+#include "platform/tests/error_of.h"
 
 namespace digest {
 namespace {
@@ -21,15 +22,6 @@ using digest_test::UpperHex;
 constexpr std::array<std::uint32_t, 4> kOurWords = {0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A};
 
 std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
-
-std::int32_t ErrorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const platform::RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 // Expected texts computed with OpenSSL's MD5 started from our four initial words; the same
 // examples stand in digest/README.md for other installations to check against.
@@ -109,7 +101,7 @@ TEST(MD5Test, LengthLimitInCodePageBytes) {
   MD5 md5;
   for (const Row& row : rows) {
     std::u16string text;
-    EXPECT_EQ(ErrorNumberOf([&] { text = md5.GetSealtext(row.password); }), row.error) << row.name;
+    EXPECT_EQ(platform::ErrorOf([&] { text = md5.GetSealtext(row.password); }), row.error) << row.name;
     // The object stays usable after an error.
     EXPECT_EQ(Narrow(md5.GetSealtext(u"abc")), "4EB101D94431F242BD9982E1B93A12F7") << row.name;
   }
@@ -158,7 +150,7 @@ TEST(MD5Test, CodePageDecidesTheBytes) {
   EXPECT_EQ(Narrow(MD5(1252).GetSealtext(u"中文")), UpperHex(OpenSslDigest(AsBytes("??"), kOurWords)));
   const std::uint8_t big5[] = {0xA4, 0xA4, 0xA4, 0xE5};
   EXPECT_EQ(Narrow(MD5(950).GetSealtext(u"中文")), UpperHex(OpenSslDigest(big5, kOurWords)));
-  EXPECT_EQ(ErrorNumberOf([] { MD5 md5(65001); }), platform::kInvalidCall);
+  EXPECT_EQ(platform::ErrorOf([] { MD5 md5(65001); }), platform::kInvalidCall);
 }
 
 }  // namespace
