@@ -2,9 +2,6 @@
 // they are split over AppendBytes calls; any difference in the digest aborts.
 //
 //   digest_fuzz -max_len=70000 -max_total_time=300
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/md5.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +9,7 @@
 #include <span>
 
 #include "digest/engine.h"
+#include "digest/tests/openssl_peer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Layout: 1 byte flags, 16 bytes initial words (when flag bit 0 is set), 1 byte split seed,
@@ -42,15 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   engine.FinishDigest();
 
-  MD5_CTX peer;
-  MD5_Init(&peer);
-  peer.A = words[0];
-  peer.B = words[1];
-  peer.C = words[2];
-  peer.D = words[3];
-  MD5_Update(&peer, message.data(), message.size());
-  std::array<std::uint8_t, 16> expected;
-  MD5_Final(expected.data(), &peer);
+  const auto expected = digest_test::OpenSslDigest(message, words);
 
   for (std::size_t k = 0; k < 16; ++k) {
     if (static_cast<std::uint8_t>(engine.ChainWords()[k / 4] >> (8 * (k % 4))) != expected[k]) std::abort();
