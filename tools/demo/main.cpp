@@ -43,11 +43,14 @@ constexpr QSizeF kBarExtent(11475, 1020);
 constexpr QSizeF kFieldExtent(3600, 330);
 constexpr int kRefusedValue = 150;
 
-// Key presses with the characters' text, as a keyboard with an input method sends them.
+// Key presses with the characters' text, as a keyboard sends them: Qt's key codes of letters,
+// digits and space are their upper-case ASCII codes; other characters come from an input method
+// and carry no key.
 void Type(QWidget& into, const QString& text) {
   for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    const int key = c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u' ') ? c.toUpper().unicode() : 0;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
     QCoreApplication::sendEvent(&into, &press);
     QCoreApplication::sendEvent(&into, &release);
   }
