@@ -17,11 +17,6 @@ constexpr std::int32_t kDispidText = 0x68030005;
 constexpr std::int32_t kDispidCaption = 0x68030006;
 constexpr std::int32_t kToolboxBitmap = 30000;
 
-constexpr std::uint32_t kControlMiscStatus = kMiscRecomposeOnResize | kMiscCantLinkInside |
-                                             kMiscInsideOut | kMiscActivateWhenVisible |
-                                             kMiscSetClientSiteFirst;
-static_assert(kControlMiscStatus == 0x20191);
-
 const TypeLibInfo kTypeLib = {"Fieldkit", "{8F0B33BC-CA59-4065-A2B8-F8D31BDBD188}", 39, 0, 0};
 
 // Interface order; each property's get and let share its DISPID.
@@ -55,7 +50,7 @@ const ClassInfo kClass = {
     kDefaultInterface,
     &kEventInterface,
     true,
-    kControlMiscStatus,
+    kMiscControl,
     kToolboxBitmap,
     Threading::Apartment,
     []() -> Object* { return new Fieldlet; },

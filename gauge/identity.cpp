@@ -13,11 +13,6 @@ constexpr std::int32_t kDispidMin = 0x68030001;
 constexpr std::int32_t kDispidMax = 0x68030002;
 constexpr std::int32_t kToolboxBitmap = 30000;
 
-constexpr std::uint32_t kControlMiscStatus = kMiscRecomposeOnResize | kMiscCantLinkInside |
-                                           kMiscInsideOut | kMiscActivateWhenVisible |
-                                           kMiscSetClientSiteFirst;
-static_assert(kControlMiscStatus == 0x20191);
-
 const TypeLibInfo kTypeLib = {"Gaugekit", "{656EED00-1973-470E-884F-AE93CE44B886}", 4, 0, 0};
 
 // Interface order: Max, Min, Value (each let, then get).
@@ -41,7 +36,7 @@ const ClassInfo kClass = {
     kDefaultInterface,
     &kEventInterface,
     true,
-    kControlMiscStatus,
+    kMiscControl,
     kToolboxBitmap,
     Threading::Apartment,
     []() -> Object* { return new Gaugelet; },

@@ -47,6 +47,12 @@ enum MiscStatus : std::uint32_t {
   kMiscSetClientSiteFirst = 0x20000,
 };
 
+// What the components' controls register with: recompose on resize, cannot link inside,
+// inside-out, activate when visible, set client site first.
+inline constexpr std::uint32_t kMiscControl = kMiscRecomposeOnResize | kMiscCantLinkInside | kMiscInsideOut |
+                                              kMiscActivateWhenVisible | kMiscSetClientSiteFirst;
+static_assert(kMiscControl == 0x20191);
+
 enum class Threading : std::uint8_t { Apartment };
 
 class Object;
