@@ -1,0 +1,120 @@
+#include "tools/demo/run.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <utility>
+#include <vector>
+
+#include "tools/demo/demo_window.h"
+
+namespace demo {
+
+namespace {
+
+void Print(std::FILE* to, const QString& line) {
+  std::fputs((line + '\n').toUtf8().constData(), to);
+  std::fflush(to);
+}
+
+bool OnOffscreenPlatform() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == "offscreen" || platform == "minimal";
+}
+
+// Writes a picture whole or not at all; gives the cause when it cannot.
+QString WritePng(const QImage& image, const QString& path) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+  QImageWriter writer(&file, "png");
+  if (!writer.write(image)) {
+    file.cancelWriting();
+    return writer.errorString();
+  }
+  if (!file.commit()) return file.errorString();
+  return {};
+}
+
+// The boxes' pictures go beside the window's: shot.png, shot-message.png, shot-message-2.png...
+QString BoxPath(const QString& windowPath, std::size_t index) {
+  QString stem = windowPath;
+  if (stem.endsWith(".png", Qt::CaseInsensitive)) stem.chop(4);
+  return stem + (index == 0 ? QString("-message.png") : QString("-message-%1.png").arg(index + 1));
+}
+
+int ReportOpened(DemoWindow& window, std::FILE* out, std::FILE* err) {
+  const QString platform = QGuiApplication::platformName();
+  if (!QTest::qWaitForWindowExposed(&window)) {
+    Print(err, "demo: the window did not appear on Qt platform " + platform);
+    return 1;
+  }
+  const QString display = qEnvironmentVariable(platform == "wayland" ? "WAYLAND_DISPLAY" : "DISPLAY");
+  Print(out, QString("The window opened on Qt platform %1%2, %3 x %4; closing it as asked.")
+                 .arg(platform, display.isEmpty() ? QString() : " (display " + display + ")")
+                 .arg(window.width())
+                 .arg(window.height()));
+  return 0;
+}
+
+int WritePictures(DemoWindow& window, const Options& options, std::FILE* out, std::FILE* err) {
+  QString path = options.screenshot;
+  if (path.isEmpty()) {
+    QTemporaryDir dir(QDir::temp().filePath("desklets-demo-XXXXXX"));
+    if (!dir.isValid()) {
+      Print(err, "demo: cannot make a folder for the pictures in " + QDir::tempPath() + ": " + dir.errorString());
+      return 1;
+    }
+    dir.setAutoRemove(false);
+    path = dir.filePath("demo.png");
+  }
+  std::vector<std::pair<QString, QImage>> pictures{{path, window.grab().toImage()}};
+  for (std::size_t i = 0; i < window.boxes().size(); ++i) pictures.emplace_back(BoxPath(path, i), window.boxes()[i].picture);
+  for (const auto& [to, image] : pictures)
+    if (const QString why = WritePng(image, to); !why.isEmpty()) {
+      Print(err, "demo: cannot write " + to + ": " + why);
+      return 1;
+    }
+
+  if (OnOffscreenPlatform())
+    Print(out, HasDisplay() ? "The demo ran on Qt's offscreen platform."
+                            : "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the demo ran on Qt's "
+                              "offscreen platform.");
+  Print(out, "The window: " + path);
+  for (const QString& line : window.Describe()) Print(out, "  " + line);
+  for (std::size_t i = 0; i < window.boxes().size(); ++i) {
+    const ShownBox& box = window.boxes()[i];
+    Print(out, "A message box: " + pictures[i + 1].first);
+    Print(out, QString("  titled \"%1\", saying \"%2\", after %3; answered %4").arg(box.title, box.text, box.after, box.answer));
+  }
+  if (window.boxes().empty()) Print(out, "No message box came up.");
+  return 0;
+}
+
+}  // namespace
+
+bool HasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
+
+int Run(const Options& options, std::FILE* out, std::FILE* err) {
+  // Without a person at the window, nothing may wait for one.
+  const bool onItsOwn = OnOffscreenPlatform() || !options.screenshot.isEmpty() || options.quitAfterShow;
+  DemoWindow window(options.trace);
+  if (onItsOwn) window.AnswerBoxesAutomatically();
+  window.show();
+  QApplication::setActiveWindow(&window);
+  QApplication::processEvents();
+  if (!options.form.isEmpty())
+    if (const QString failure = window.LoadForm(options.form); !failure.isEmpty()) {
+      Print(err, "demo: " + failure);
+      return 1;
+    }
+  if (options.quitAfterShow) return ReportOpened(window, out, err);
+  if (!onItsOwn) return QApplication::exec();
+  if (options.form.isEmpty()) window.ShowSample();
+  return WritePictures(window, options, out, err);
+}
+
+}  // namespace demo
