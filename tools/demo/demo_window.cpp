@@ -167,7 +167,7 @@ DemoWindow::DemoWindow(bool trace) : form_(host_) {
   connect(qApp, &QApplication::focusChanged, this, [this] { NoteDateChange(); });
   lastDate_ = Q(Date().setDate());
   SyncValueWidgets();
-  resize(QSize(820, 640).expandedTo(minimumSizeHint()));
+  resize(QSize(820, 700).expandedTo(minimumSizeHint()));
 }
 
 DemoWindow::~DemoWindow() {
@@ -203,7 +203,7 @@ QGroupBox* DemoWindow::BarGroup() {
   connect(setButton_, &QPushButton::clicked, this,
           [this] { SetBarValue(numberBox_->value(), "\"Set value\" was clicked"); });
   refusedButton_ = new QPushButton(QString("Try %1").arg(kRefusedValue));
-  refusedButton_->setToolTip(QString("Sets Value to %1, beyond Max: the bar refuses it").arg(kRefusedValue));
+  refusedButton_->setToolTip(QString("Sets Value to %1, which the bar refuses while its Max is lower").arg(kRefusedValue));
   connect(refusedButton_, &QPushButton::clicked, this,
           [this] { SetBarValue(kRefusedValue, QString("\"Try %1\" was clicked").arg(kRefusedValue)); });
   row->addWidget(new QLabel("Value:"));
@@ -256,7 +256,7 @@ int DemoWindow::ShowBox(QMessageBox& box) {
     answer = box.exec();
   }
   shown.answer = box.clickedButton() != nullptr ? box.clickedButton()->text().remove('&') : "nothing (closed)";
-  Log(QString("message box %1, answered %2").arg(Quoted(shown.text), shown.answer));
+  if (doing_.isEmpty()) Log(QString("message box %1, answered %2").arg(Quoted(shown.text), shown.answer));
   boxes_.push_back(std::move(shown));
   return answer;
 }
@@ -298,8 +298,14 @@ void DemoWindow::SetBarValue(int value, const QString& how) {
   Bar().Value(value);
   doing_.clear();
   const QString shows = WidgetText(*form_.Find("progress"), "Label1");
-  if (boxes_.size() > boxesBefore)
-    Log(QString("progress: Value %1 refused; the bar stays at %2 (%3)").arg(value).arg(Bar().Value()).arg(shows));
+  if (boxes_.size() > boxesBefore) {
+    const ShownBox& box = boxes_.back();
+    Log(QString("progress: Value %1 refused with the message box %2, answered %3; the bar stays at %4 (%5)")
+            .arg(value)
+            .arg(Quoted(box.text), box.answer)
+            .arg(Bar().Value())
+            .arg(shows));
+  }
   else
     Log(QString("progress: Value set to %1; the bar shows %2").arg(value).arg(shows));
   SyncValueWidgets();

@@ -162,8 +162,8 @@ TEST_F(DemoTest, ARefusedValuesBoxIsAnsweredRecordedAndPictured) {
   EXPECT_EQ(S(box.after), "\"Try 150\" was clicked");
   EXPECT_FALSE(box.picture.isNull());
   EXPECT_GT(box.picture.width(), 50);
-  EXPECT_EQ(log, (QStringList{"message box \"无效的值\", answered OK",
-                              "progress: Value 150 refused; the bar stays at 60 (60%)"}));
+  EXPECT_EQ(log, QStringList{"progress: Value 150 refused with the message box \"无效的值\", answered OK; "
+                             "the bar stays at 60 (60%)"});
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
