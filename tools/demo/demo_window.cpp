@@ -165,7 +165,7 @@ DemoWindow::DemoWindow(bool trace) : form_(host_) {
 
   // The picker raises no event for a new date: the application reads it when the focus moves on.
   connect(qApp, &QApplication::focusChanged, this, [this] { NoteDateChange(); });
-  lastDate_ = Q(Date().setDate());
+  lastDate_ = DateText();
   SyncValueWidgets();
   resize(QSize(820, 700).expandedTo(minimumSizeHint()));
 }
@@ -285,8 +285,16 @@ void DemoWindow::OnEvent(QtControl& control, std::int32_t dispid, host::ByRefArg
   Log(line);
 }
 
+QString DemoWindow::DateText() const {
+  try {
+    return Q(Date().setDate());
+  } catch (const platform::RuntimeError& e) {
+    return QString("unreadable (error %1: %2)").arg(e.number()).arg(e.what());
+  }
+}
+
 void DemoWindow::NoteDateChange() {
-  const QString date = Q(Date().setDate());
+  const QString date = DateText();
   if (date == lastDate_) return;
   lastDate_ = date;
   Log("date: the date is now " + date);
@@ -364,7 +372,7 @@ QString DemoWindow::LoadForm(const QString& path) {
   }
   Log("form loaded from " + path);
   SyncValueWidgets();
-  lastDate_ = Q(Date().setDate());
+  lastDate_ = DateText();
   return {};
 }
 

@@ -94,6 +94,7 @@ class DemoWindow : public QMainWindow {
   QGroupBox* FieldGroup();
   int ShowBox(QMessageBox& box);
   void OnEvent(host::qt::QtControl& control, std::int32_t dispid, host::ByRefArgs args);
+  QString DateText() const;  // the date field's date as the host reads it
   void NoteDateChange();
   void SyncValueWidgets();
   void Log(const QString& line);

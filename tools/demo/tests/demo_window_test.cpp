@@ -197,6 +197,15 @@ TEST_F(DemoTest, TheNamesCaptionFollowsTheTypedTextThroughTextChange) {
   EXPECT_EQ(Lb("name").text(), QString::fromStdU16String(DemoWindow::kNamePrompt));
 }
 
+// The picker raises no event for a new date; the application reads it when the focus moves on.
+TEST_F(DemoTest, ANewDateIsLoggedWhenTheFocusMovesOn) {
+  QTest::mouseClick(&Lb("date"), Qt::LeftButton);
+  window.Date().setDate(u"2025-01-02");
+  const QStringList log = LogOf([&] { QTest::mouseClick(&Lb("name"), Qt::LeftButton); });
+  EXPECT_EQ(log, QStringList{"date: the date is now 2025-01-02"});
+  EXPECT_EQ(LogOf([&] { QTest::mouseClick(&Lb("date"), Qt::LeftButton); }), QStringList{});
+}
+
 // ---- the event log ----
 
 TEST_F(DemoTest, TheLogHasOneLineAnEventWithItsArguments) {
