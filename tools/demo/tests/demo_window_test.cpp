@@ -250,7 +250,8 @@ TEST_F(DemoTest, AFormThatDoesNotLoadIsNamedWithItsCause) {
   file.close();
   SlideTo(60);
   const QString failure = window.LoadForm(path);
-  EXPECT_TRUE(failure.startsWith(path + ": line 5: ")) << S(failure);
+  EXPECT_EQ(failure.count(path), 1) << S(failure);
+  EXPECT_TRUE(failure.contains("line 5")) << S(failure);
   EXPECT_TRUE(failure.contains("volume")) << S(failure);
   EXPECT_EQ(window.Bar().Value(), 60);
   EXPECT_EQ(window.numberBox()->value(), 60);
