@@ -1,8 +1,10 @@
-// The MD5 engine and GetSealtext against OpenSSL's MD5 in the same run.
+// The MD5 engine, GetSealtext and the batch entry against OpenSSL's MD5 in the same run.
 //
-// Targets: engine throughput at least 0.95x OpenSSL's MD5_Update on 32,767-byte appends;
+// Targets: engine throughput at least 1.0x OpenSSL's MD5_Update on 32,767-byte appends;
 // GetSealtext on an 8-character password no slower than OpenSSL's one-shot MD5 plus hex
-// formatting of the same bytes.
+// formatting of the same bytes; the batch entry on 8- and 16-byte passwords at least 4x (goal
+// 10x) the digests per second of OpenSSL's one-shot MD5 in a loop (items_per_second). Every batch
+// path this CPU has is measured; one it lacks is reported as skipped.
 
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/md5.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "digest/batch.h"
 #include "digest/engine.h"
 #include "digest/md5.h"
 
@@ -84,6 +87,73 @@ void OpenSslOneShotHex(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(OneShotHex(bytes));
 }
 BENCHMARK(OpenSslOneShotHex)->Name("OpenSSL/MD5+hex")->Arg(8)->Arg(64)->Arg(1024);
+
+// Distinct passwords of one length, as a password list holds them.
+constexpr std::size_t kBatchSize = 4096;
+
+std::vector<std::string> Passwords(std::int64_t length) {
+  std::vector<std::string> passwords(kBatchSize);
+  std::uint32_t x = 99;
+  for (auto& password : passwords) {
+    for (std::int64_t k = 0; k < length; ++k) password += static_cast<char>('!' + (x = x * 1103515245 + 12345) % 94);
+  }
+  return passwords;
+}
+
+void BatchDigests(benchmark::State& state, digest::BatchPath path) {
+  if (!digest::BatchPathSupported(path)) {
+    state.SkipWithError("skipped: this CPU lacks the path");
+    return;
+  }
+  const auto passwords = Passwords(state.range(0));
+  std::vector<std::span<const std::uint8_t>> messages;
+  for (const auto& password : passwords) messages.emplace_back(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
+  std::vector<digest::BatchDigest> results(messages.size());
+  for (auto _ : state) {
+    digest::DigestBatch(messages, results, digest::kSealtextInitialValues, path);
+    benchmark::DoNotOptimize(results.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(messages.size()));
+  state.SetLabel(std::string(digest::BatchPathName(digest::ResolveBatchPath(path))));
+}
+BENCHMARK_CAPTURE(BatchDigests, auto, digest::BatchPath::Auto)->Name("Batch/DigestBatch/auto")->Arg(8)->Arg(16);
+BENCHMARK_CAPTURE(BatchDigests, avx512, digest::BatchPath::Avx512)->Name("Batch/DigestBatch/avx512")->Arg(8)->Arg(16);
+BENCHMARK_CAPTURE(BatchDigests, avx2, digest::BatchPath::Avx2)->Name("Batch/DigestBatch/avx2")->Arg(8)->Arg(16);
+BENCHMARK_CAPTURE(BatchDigests, scalar, digest::BatchPath::Scalar)->Name("Batch/DigestBatch/scalar")->Arg(8)->Arg(16);
+
+void OpenSslOneShotLoop(benchmark::State& state) {
+  const auto passwords = Passwords(state.range(0));
+  std::vector<std::array<unsigned char, MD5_DIGEST_LENGTH>> results(passwords.size());
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < passwords.size(); ++i) {
+      MD5(reinterpret_cast<const unsigned char*>(passwords[i].data()), passwords[i].size(), results[i].data());
+    }
+    benchmark::DoNotOptimize(results.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(passwords.size()));
+}
+BENCHMARK(OpenSslOneShotLoop)->Name("Batch/OpenSSL_MD5_loop")->Arg(8)->Arg(16);
+
+// The class's batch form, texts included, against OpenSSL's one-shot MD5 plus hex in a loop.
+void GetSealtextBatch(benchmark::State& state) {
+  std::vector<std::u16string> passwords;
+  for (const auto& password : Passwords(state.range(0))) passwords.emplace_back(password.begin(), password.end());
+  digest::MD5 md5;
+  for (auto _ : state) benchmark::DoNotOptimize(md5.GetSealtextBatch(passwords));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(passwords.size()));
+}
+BENCHMARK(GetSealtextBatch)->Name("Batch/GetSealtextBatch")->Arg(8)->Arg(16);
+
+void OpenSslOneShotHexLoop(benchmark::State& state) {
+  const auto passwords = Passwords(state.range(0));
+  for (auto _ : state) {
+    for (const auto& password : passwords) benchmark::DoNotOptimize(OneShotHex(password));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(passwords.size()));
+}
+BENCHMARK(OpenSslOneShotHexLoop)->Name("Batch/OpenSSL_MD5+hex_loop")->Arg(8)->Arg(16);
 
 }  // namespace
 

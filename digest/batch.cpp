@@ -1,7 +1,11 @@
 #include "digest/batch.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string.h>  // explicit_bzero
 
+#include "digest/lanes.h"
 #include "platform/error.h"
 
 namespace digest {
@@ -25,6 +29,121 @@ void DigestScalar(std::span<const std::span<const std::uint8_t>> messages,
   engine.WipeBlockBuffer();
 }
 
+#if DESKLETS_DIGEST_LANES
+
+using Kernel = void (*)(std::uint32_t* state, const std::uint32_t* words);
+
+// Feeds L lanes one block each per kernel call. A lane takes the next message as soon as its
+// last one is done, so messages of any mix of lengths keep the lanes busy; a lane with nothing
+// left to take runs on stale words and its result is ignored.
+template <std::size_t L>
+class LaneFeeder {
+ public:
+  LaneFeeder(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+             const InitialValues& initialValues)
+      : messages_(messages), results_(results), initialValues_(initialValues) {}
+  // The message words pass through words_ and rows: they leave with the call.
+  ~LaneFeeder() {
+    explicit_bzero(words_, sizeof words_);
+    explicit_bzero(row_, sizeof row_);
+  }
+  LaneFeeder(const LaneFeeder&) = delete;
+  LaneFeeder& operator=(const LaneFeeder&) = delete;
+
+  void Run(Kernel kernel) {
+    for (;;) {
+      bool busy = false;
+      for (std::size_t n = 0; n < L; ++n) {
+        Lane& lane = lanes_[n];
+        if (lane.offset == lane.paddedSize && !Take(n)) continue;
+        FillBlock(n);
+        busy = true;
+      }
+      if (!busy) return;
+      kernel(state_, words_);
+      for (std::size_t n = 0; n < L; ++n) {
+        Lane& lane = lanes_[n];
+        if (lane.message == kNone || lane.offset != lane.paddedSize) continue;
+        BatchDigest& result = results_[lane.message];
+        for (std::size_t k = 0; k < 4; ++k) result.ChainWords[k] = state_[k * L + n];
+        result.Error = 0;
+        lane.message = kNone;
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  struct Lane {
+    std::size_t message = kNone;
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t offset = 0;      // where the next block starts in the padded message
+    std::uint32_t paddedSize = 0;  // a multiple of 64
+  };
+
+  // Gives lane n the next message that can be digested; a too-long one gets its error here.
+  bool Take(std::size_t n) {
+    while (next_ < messages_.size()) {
+      const std::size_t i = next_++;
+      const auto message = messages_[i];
+      if (message.size() > static_cast<std::size_t>(kMaxAppendCount)) {
+        results_[i] = {{}, platform::kOverflow};
+        continue;
+      }
+      const auto size = static_cast<std::uint32_t>(message.size());
+      // 1 byte end marker :: 0-63 zero bytes :: 8 byte length.
+      lanes_[n] = {i, message.data(), size, 0, (size + 8) / 64 * 64 + 64};
+      for (std::size_t k = 0; k < 4; ++k) state_[k * L + n] = initialValues_[k];
+      return true;
+    }
+    lanes_[n].message = kNone;
+    return false;
+  }
+
+  // Writes the lane's next 64 bytes of padded message into its column of words_.
+  void FillBlock(std::size_t n) {
+    Lane& lane = lanes_[n];
+    const std::uint32_t start = lane.offset;
+    lane.offset += 64;
+    const std::uint8_t* block = row_;
+    if (start + 64 <= lane.size) {
+      block = lane.bytes + start;
+    } else {
+      std::memset(row_, 0, 64);
+      if (start <= lane.size) {
+        if (lane.size > start) std::memcpy(row_, lane.bytes + start, lane.size - start);
+        row_[lane.size - start] = 0x80;
+      }
+      if (lane.offset == lane.paddedSize) {
+        const std::uint32_t bits = lane.size * 8;  // at most 262,136: fits the low word
+        std::memcpy(row_ + 56, &bits, sizeof bits);
+      }
+    }
+    for (std::size_t k = 0; k < 16; ++k) std::memcpy(&words_[k * L + n], block + 4 * k, 4);
+  }
+
+  std::span<const std::span<const std::uint8_t>> messages_;
+  std::span<BatchDigest> results_;
+  const InitialValues& initialValues_;
+  std::size_t next_ = 0;
+  Lane lanes_[L];
+  alignas(64) std::uint32_t state_[4 * L] = {};
+  alignas(64) std::uint32_t words_[16 * L] = {};
+  alignas(64) std::uint8_t row_[64] = {};
+};
+
+static_assert(std::endian::native == std::endian::little, "the lanes read message words as stored");
+
+template <std::size_t L>
+void DigestLanes(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                 const InitialValues& initialValues, Kernel kernel) {
+  LaneFeeder<L>(messages, results, initialValues).Run(kernel);
+}
+
+#endif
+
 BatchPath PathFromEnvironment() {
   const char* name = std::getenv("DESKLETS_DIGEST_PATH");
   if (name == nullptr || *name == '\0') return BatchPath::Auto;
@@ -47,12 +166,29 @@ std::string_view BatchPathName(BatchPath path) {
 }
 
 bool BatchPathSupported(BatchPath path) {
-  return path == BatchPath::Auto || path == BatchPath::Scalar;
+  switch (path) {
+    case BatchPath::Auto:
+    case BatchPath::Scalar: return true;
+#if DESKLETS_DIGEST_LANES
+    // libgcc's answers include the operating system's support for the wider registers.
+    case BatchPath::Avx2: return __builtin_cpu_supports("avx2");
+    case BatchPath::Avx512: return __builtin_cpu_supports("avx512f");
+#else
+    case BatchPath::Avx2:
+    case BatchPath::Avx512: return false;
+#endif
+  }
+  return false;
 }
 
 BatchPath ResolveBatchPath(BatchPath path) {
   if (path == BatchPath::Auto) path = PathFromEnvironment();
-  if (path == BatchPath::Auto) return BatchPath::Scalar;
+  if (path == BatchPath::Auto) {
+    for (const BatchPath widest : {BatchPath::Avx512, BatchPath::Avx2}) {
+      if (BatchPathSupported(widest)) return widest;
+    }
+    return BatchPath::Scalar;
+  }
   if (!BatchPathSupported(path)) platform::Raise(platform::kInvalidCall);
   return path;
 }
@@ -62,6 +198,14 @@ void DigestBatch(std::span<const std::span<const std::uint8_t>> messages,
                  BatchPath path) {
   if (messages.size() != results.size()) platform::Raise(platform::kInvalidCall);
   switch (ResolveBatchPath(path)) {
+#if DESKLETS_DIGEST_LANES
+    case BatchPath::Avx512:
+      DigestLanes<lanes::kAvx512Lanes>(messages, results, initialValues, lanes::CompressAvx512);
+      break;
+    case BatchPath::Avx2:
+      DigestLanes<lanes::kAvx2Lanes>(messages, results, initialValues, lanes::CompressAvx2);
+      break;
+#endif
     default: DigestScalar(messages, results, initialValues); break;
   }
 }

@@ -18,10 +18,13 @@ constexpr auto kHexPairs = [] {
   return pairs;
 }();
 
+// Passwords encoded and digested together; their byte copies are wiped before the next group.
+constexpr std::size_t kBatchGroup = 256;
+
 }  // namespace
 
 MD5::MD5(std::int32_t codePage, const InitialValues& initialValues)
-    : codePage_(codePage), engine_(initialValues) {}
+    : codePage_(codePage), initialValues_(initialValues), engine_(initialValues) {}
 
 std::u16string MD5::GetSealtext(const std::u16string& Password) { return DigestOfText(Password); }
 
@@ -43,6 +46,31 @@ std::u16string MD5::DigestOfText(const std::u16string& text) {
   return StateToHex();
 }
 
+std::vector<SealtextResult> MD5::GetSealtextBatch(std::span<const std::u16string> Passwords, BatchPath path) {
+  path = ResolveBatchPath(path);
+  std::vector<SealtextResult> results(Passwords.size());
+  std::vector<SensitiveBytes> bytes;
+  std::vector<std::span<const std::uint8_t>> messages;
+  std::vector<BatchDigest> digests;
+  for (std::size_t first = 0; first < Passwords.size(); first += kBatchGroup) {
+    const auto group = Passwords.subspan(first, std::min(kBatchGroup, Passwords.size() - first));
+    bytes.clear();
+    messages.clear();
+    for (const std::u16string& password : group) {
+      bytes.push_back(TextToAnsiBytes(password));
+      messages.push_back(bytes.back().bytes());
+    }
+    digests.resize(group.size());
+    DigestBatch(messages, digests, initialValues_, path);
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      SealtextResult& result = results[first + i];
+      result.Error = digests[i].Error;
+      if (result.Error == 0) result.Text = WordsToHex(digests[i].ChainWords);
+    }
+  }
+  return results;  // bytes wipe themselves as they go
+}
+
 SensitiveBytes MD5::TextToAnsiBytes(const std::u16string& text) { return codePage_.Encode(text); }
 
 // The bytes of the word from the least significant up, each as two upper-case digits.
@@ -53,9 +81,11 @@ void MD5::WordToHex(Word w, std::span<char16_t, 8> text) {
   }
 }
 
-std::u16string MD5::StateToHex() const {
+std::u16string MD5::StateToHex() const { return WordsToHex(engine_.ChainWords()); }
+
+std::u16string MD5::WordsToHex(const std::array<Word, 4>& words) {
   std::u16string hex(32, u'0');
-  for (std::size_t k = 0; k < 4; ++k) WordToHex(engine_.ChainWords()[k], std::span(hex).subspan(8 * k).first<8>());
+  for (std::size_t k = 0; k < 4; ++k) WordToHex(words[k], std::span(hex).subspan(8 * k).first<8>());
   return hex;
 }
 

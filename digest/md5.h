@@ -9,13 +9,22 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "digest/batch.h"
 #include "digest/code_page.h"
 #include "digest/engine.h"
 #include "platform/classinfo.h"
 #include "platform/object.h"
 
 namespace digest {
+
+// One password's outcome in GetSealtextBatch: its digest text, or an empty text and the run-time
+// error number that GetSealtext would have raised for it (6 for one too long).
+struct SealtextResult {
+  std::u16string Text;
+  std::int32_t Error = 0;
+};
 
 // Sealtext.MD5: creatable, default interface _MD5 with GetSealtext only, no events.
 const platform::ClassInfo& MD5Class();
@@ -29,7 +38,12 @@ class MD5 : public platform::Object {
   // Error 6 when the password's ANSI form has 32,768 bytes or more; the object stays usable.
   std::u16string GetSealtext(const std::u16string& Password);
 
-  // The engine as the last call left it: chaining words hold its digest, the block buffer is
+  // GetSealtext for every password, result i for password i, several digested at once (see
+  // DigestBatch for the path). A password that fails fails alone; the others get their texts.
+  std::vector<SealtextResult> GetSealtextBatch(std::span<const std::u16string> Passwords,
+                                               BatchPath path = BatchPath::Auto);
+
+  // The engine as the last GetSealtext left it: chaining words hold its digest, the block buffer is
   // wiped.
   const Engine& engine() const { return engine_; }
 
@@ -42,10 +56,12 @@ class MD5 : public platform::Object {
   std::u16string DigestOfText(const std::u16string& text);
   SensitiveBytes TextToAnsiBytes(const std::u16string& text);
   std::u16string StateToHex() const;
+  static std::u16string WordsToHex(const std::array<Word, 4>& words);
   // Writes the 8 characters of one word.
   static void WordToHex(Word w, std::span<char16_t, 8> text);
 
   AnsiCodePage codePage_;
+  InitialValues initialValues_;
   Engine engine_;
 };
 

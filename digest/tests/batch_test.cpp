@@ -1,0 +1,180 @@
+#include "digest/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "digest/tests/openssl_peer.h"
+#include "platform/error.h"
+#include "platform/tests/error_of.h"
+
+namespace digest {
+namespace {
+
+using digest_test::Digest;
+using digest_test::OpenSslDigest;
+
+Digest DigestOf(const std::array<Word, 4>& words) {
+  Digest digest;
+  for (int k = 0; k < 16; ++k) digest[k] = static_cast<std::uint8_t>(words[k / 4] >> (8 * (k % 4)));
+  return digest;
+}
+
+// A batch of messages cut from one random buffer at random (so also unaligned) offsets.
+struct Batch {
+  std::vector<std::uint8_t> buffer;
+  std::vector<std::span<const std::uint8_t>> messages;
+};
+
+Batch RandomBatch(const std::vector<std::size_t>& lengths, std::mt19937& random) {
+  Batch batch;
+  std::size_t total = 64;
+  for (const std::size_t length : lengths) total += length;
+  batch.buffer.resize(total);
+  for (auto& b : batch.buffer) b = static_cast<std::uint8_t>(random());
+  for (const std::size_t length : lengths) {
+    const std::size_t start = std::uniform_int_distribution<std::size_t>(0, total - length)(random);
+    batch.messages.push_back(std::span<const std::uint8_t>(batch.buffer).subspan(start, length));
+  }
+  return batch;
+}
+
+// Runs the batch on `path` and checks every result against the one-at-a-time engine and OpenSSL.
+// A message longer than one AppendBytes takes must come back as error 6 with zero words.
+void ExpectBatchRight(const Batch& batch, const InitialValues& words, BatchPath path) {
+  std::vector<BatchDigest> results(batch.messages.size(), BatchDigest{{1, 2, 3, 4}, -1});
+  DigestBatch(batch.messages, results, words, path);
+  Engine engine(words);
+  for (std::size_t i = 0; i < batch.messages.size(); ++i) {
+    const auto message = batch.messages[i];
+    SCOPED_TRACE("message " + std::to_string(i) + " of " + std::to_string(message.size()) + " bytes");
+    if (message.size() > static_cast<std::size_t>(kMaxAppendCount)) {
+      EXPECT_EQ(results[i].Error, platform::kOverflow);
+      EXPECT_EQ(results[i].ChainWords, (std::array<Word, 4>{}));
+      continue;
+    }
+    ASSERT_EQ(results[i].Error, 0);
+    engine.StartDigest();
+    engine.AppendBytes(static_cast<std::int32_t>(message.size()), message);
+    engine.FinishDigest();
+    EXPECT_EQ(results[i].ChainWords, engine.ChainWords());
+    EXPECT_EQ(DigestOf(results[i].ChainWords), OpenSslDigest(message, words));
+  }
+}
+
+// Sets or clears DESKLETS_DIGEST_PATH for one test and puts the old value back.
+class PathVariable {
+ public:
+  explicit PathVariable(const char* value) {
+    if (const char* old = std::getenv(kName)) old_ = old;
+    Set(value);
+  }
+  ~PathVariable() { Set(old_ ? old_->c_str() : nullptr); }
+
+ private:
+  static constexpr const char* kName = "DESKLETS_DIGEST_PATH";
+  static void Set(const char* value) { value ? setenv(kName, value, 1) : unsetenv(kName); }
+  std::optional<std::string> old_;
+};
+
+// Every test runs on every path; a path this CPU lacks is skipped, not passed.
+class BatchTest : public ::testing::TestWithParam<BatchPath> {
+ protected:
+  void SetUp() override {
+    if (!BatchPathSupported(GetParam())) GTEST_SKIP() << BatchPathName(GetParam()) << " is not available on this CPU";
+  }
+  std::mt19937 random_{20261213};
+};
+
+TEST_P(BatchTest, MixedShortLengthsAgreeWithEngineAndOpenSsl) {
+  const InitialValues randomWords = {0x01234567, 0xFFFFFFFF, 0x00000000, 0x80000000};
+  for (const InitialValues& words : {kSealtextInitialValues, kRfc1321InitialValues, randomWords}) {
+    // Batch sizes around the lane counts (8, 16, 32) and well past them.
+    for (const std::size_t size : {0, 1, 7, 15, 16, 17, 31, 32, 33, 100, 513}) {
+      std::vector<std::size_t> lengths(size);
+      for (auto& length : lengths) length = std::uniform_int_distribution<std::size_t>(0, 300)(random_);
+      ExpectBatchRight(RandomBatch(lengths, random_), words, GetParam());
+    }
+  }
+}
+
+// Every padding case in neighbouring lanes: 55 bytes fit one block, 56 to 119 take two, and so on.
+TEST_P(BatchTest, EveryLengthAroundTheBlockBoundaries) {
+  std::vector<std::size_t> lengths;
+  for (std::size_t length = 0; length <= 260; ++length) lengths.push_back(length);
+  ExpectBatchRight(RandomBatch(lengths, random_), kSealtextInitialValues, GetParam());
+  std::reverse(lengths.begin(), lengths.end());
+  ExpectBatchRight(RandomBatch(lengths, random_), kSealtextInitialValues, GetParam());
+}
+
+// Long messages hold their lanes for hundreds of blocks while short ones come and go beside them;
+// the ones over the limit fail alone, in the middle of the batch.
+TEST_P(BatchTest, LongMessagesAndTooLongOnesAmongShortOnes) {
+  std::vector<std::size_t> lengths = {8, 32767, 0, 32768, 16, 40000, 1000, 55, 64};
+  for (int k = 0; k < 40; ++k) lengths.push_back(std::uniform_int_distribution<std::size_t>(0, 300)(random_));
+  for (int k = 0; k < 6; ++k) lengths.push_back(std::uniform_int_distribution<std::size_t>(301, 32767)(random_));
+  lengths.push_back(32769);
+  for (int k = 0; k < 40; ++k) lengths.push_back(std::uniform_int_distribution<std::size_t>(0, 20)(random_));
+  ExpectBatchRight(RandomBatch(lengths, random_), kSealtextInitialValues, GetParam());
+
+  std::vector<std::size_t> onlyTooLong = {32768, 32768, 70000};
+  ExpectBatchRight(RandomBatch(onlyTooLong, random_), kSealtextInitialValues, GetParam());
+}
+
+TEST_P(BatchTest, SameMessageTwiceAndSpansThatDiffer) {
+  const std::uint8_t bytes[] = {'p', 'a', 's', 's', 'w', 'o', 'r', 'd'};
+  const std::span<const std::uint8_t> messages[] = {bytes, bytes, std::span(bytes).first(4)};
+  BatchDigest results[3];
+  DigestBatch(messages, results, kSealtextInitialValues, GetParam());
+  EXPECT_EQ(digest_test::UpperHex(DigestOf(results[0].ChainWords)), "9A8C499738971C6E25C1C5558288D28F");
+  EXPECT_EQ(results[1].ChainWords, results[0].ChainWords);
+  EXPECT_EQ(DigestOf(results[2].ChainWords), OpenSslDigest(digest_test::AsBytes("pass"), kSealtextInitialValues));
+
+  EXPECT_EQ(platform::ErrorOf([&] { DigestBatch(messages, std::span(results).first(2), kSealtextInitialValues, GetParam()); }),
+            platform::kInvalidCall);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BatchTest,
+                         ::testing::Values(BatchPath::Scalar, BatchPath::Avx2, BatchPath::Avx512, BatchPath::Auto),
+                         [](const auto& info) { return std::string(BatchPathName(info.param)); });
+
+TEST(BatchPathTest, AutoTakesTheWidestPathOrTheEnvironmentsChoice) {
+  {
+    PathVariable unset(nullptr);
+    const BatchPath widest = BatchPathSupported(BatchPath::Avx512) ? BatchPath::Avx512
+                             : BatchPathSupported(BatchPath::Avx2) ? BatchPath::Avx2
+                                                                   : BatchPath::Scalar;
+    EXPECT_EQ(ResolveBatchPath(), widest);
+    PathVariable empty("");
+    EXPECT_EQ(ResolveBatchPath(), widest);
+  }
+  for (const BatchPath path : {BatchPath::Scalar, BatchPath::Avx2, BatchPath::Avx512}) {
+    const std::string name(BatchPathName(path));
+    SCOPED_TRACE(name);
+    PathVariable forced(name.c_str());
+    if (BatchPathSupported(path)) {
+      EXPECT_EQ(ResolveBatchPath(), path);
+      EXPECT_EQ(ResolveBatchPath(BatchPath::Scalar), BatchPath::Scalar) << "an explicit path comes first";
+    } else {
+      EXPECT_EQ(platform::ErrorOf([] { ResolveBatchPath(); }), platform::kInvalidCall);
+      EXPECT_EQ(platform::ErrorOf([&] { ResolveBatchPath(path); }), platform::kInvalidCall);
+    }
+  }
+  PathVariable unknown("avx1024");
+  EXPECT_EQ(platform::ErrorOf([] { ResolveBatchPath(); }), platform::kInvalidCall);
+  const std::span<const std::uint8_t> messages[1];
+  BatchDigest results[1];
+  EXPECT_EQ(platform::ErrorOf([&] { DigestBatch(messages, results); }), platform::kInvalidCall);
+}
+
+TEST(BatchPathTest, ScalarAndAutoAreAlwaysThere) {
+  EXPECT_TRUE(BatchPathSupported(BatchPath::Scalar));
+  EXPECT_TRUE(BatchPathSupported(BatchPath::Auto));
+}
+
+}  // namespace
+}  // namespace digest
