@@ -39,9 +39,10 @@ using Kernel = void (*)(std::uint32_t* state, const std::uint32_t* words);
 template <std::size_t L>
 class LaneFeeder {
  public:
+  // skipShort: messages of at most lanes::kMaxShortSize bytes are digested elsewhere.
   LaneFeeder(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-             const InitialValues& initialValues)
-      : messages_(messages), results_(results), initialValues_(initialValues) {}
+             const InitialValues& initialValues, bool skipShort)
+      : messages_(messages), results_(results), initialValues_(initialValues), skipShort_(skipShort) {}
   // The message words pass through words_ and rows: they leave with the call.
   ~LaneFeeder() {
     explicit_bzero(words_, sizeof words_);
@@ -92,6 +93,7 @@ class LaneFeeder {
         results_[i] = {{}, platform::kOverflow};
         continue;
       }
+      if (skipShort_ && message.size() <= lanes::kMaxShortSize) continue;
       const auto size = static_cast<std::uint32_t>(message.size());
       // 1 byte end marker :: 0-63 zero bytes :: 8 byte length.
       lanes_[n] = {i, message.data(), size, 0, (size + 8) / 64 * 64 + 64};
@@ -127,6 +129,7 @@ class LaneFeeder {
   std::span<const std::span<const std::uint8_t>> messages_;
   std::span<BatchDigest> results_;
   const InitialValues& initialValues_;
+  bool skipShort_;
   std::size_t next_ = 0;
   Lane lanes_[L];
   alignas(64) std::uint32_t state_[4 * L] = {};
@@ -136,10 +139,15 @@ class LaneFeeder {
 
 static_assert(std::endian::native == std::endian::little, "the lanes read message words as stored");
 
-template <std::size_t L>
-void DigestLanes(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-                 const InitialValues& initialValues, Kernel kernel) {
-  LaneFeeder<L>(messages, results, initialValues).Run(kernel);
+void DigestAvx512(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                  const InitialValues& initialValues) {
+  lanes::DigestShortAvx512(messages, results, initialValues.data());
+  LaneFeeder<lanes::kAvx512Lanes>(messages, results, initialValues, true).Run(lanes::CompressAvx512);
+}
+
+void DigestAvx2(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                const InitialValues& initialValues) {
+  LaneFeeder<lanes::kAvx2Lanes>(messages, results, initialValues, false).Run(lanes::CompressAvx2);
 }
 
 #endif
@@ -172,7 +180,7 @@ bool BatchPathSupported(BatchPath path) {
 #if DESKLETS_DIGEST_LANES
     // libgcc's answers include the operating system's support for the wider registers.
     case BatchPath::Avx2: return __builtin_cpu_supports("avx2");
-    case BatchPath::Avx512: return __builtin_cpu_supports("avx512f");
+    case BatchPath::Avx512: return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #else
     case BatchPath::Avx2:
     case BatchPath::Avx512: return false;
@@ -199,12 +207,8 @@ void DigestBatch(std::span<const std::span<const std::uint8_t>> messages,
   if (messages.size() != results.size()) platform::Raise(platform::kInvalidCall);
   switch (ResolveBatchPath(path)) {
 #if DESKLETS_DIGEST_LANES
-    case BatchPath::Avx512:
-      DigestLanes<lanes::kAvx512Lanes>(messages, results, initialValues, lanes::CompressAvx512);
-      break;
-    case BatchPath::Avx2:
-      DigestLanes<lanes::kAvx2Lanes>(messages, results, initialValues, lanes::CompressAvx2);
-      break;
+    case BatchPath::Avx512: DigestAvx512(messages, results, initialValues); break;
+    case BatchPath::Avx2: DigestAvx2(messages, results, initialValues); break;
 #endif
     default: DigestScalar(messages, results, initialValues); break;
   }

@@ -1,19 +1,19 @@
 // The block function on many independent messages side by side: one message per 32-bit lane of
 // a SIMD register. The batch entry (batch.cpp) feeds the lanes; each kernel lives in a source file
-// of its own, compiled for its instruction set, and is called only when the CPU has that set.
+// of its own whose functions carry their instruction set as a target attribute, and is called
+// only when the CPU has that set.
 //
 // Layout, for L lanes: `words` holds message word k of lane n at words[k * L + n] (16 x L words,
 // one 64-byte block per lane); `state` holds chaining word A, B, C, D of lane n at
 // state[0 * L + n] .. state[3 * L + n]. Both are 64-byte aligned. A kernel compresses the block
 // of every lane into that lane's chaining words.
-//
-// Nothing in this header may be an out-of-line function: the kernels' files are compiled with
-// instruction-set flags, and a shared inline function emitted there could be the copy the linker
-// keeps for the rest of the program.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+
+#include "digest/batch.h"
 
 namespace digest::lanes {
 
@@ -24,6 +24,14 @@ inline constexpr std::size_t kAvx512Lanes = 32;  // 2 x 16
 
 void CompressAvx2(std::uint32_t* state, const std::uint32_t* words);
 void CompressAvx512(std::uint32_t* state, const std::uint32_t* words);
+
+// The longest message whose padding fits its own block.
+inline constexpr std::size_t kMaxShortSize = 55;
+
+// Digests every message of at most kMaxShortSize bytes into its result and leaves the others
+// (and their results) alone. initialWords: A, B, C, D.
+void DigestShortAvx512(std::span<const std::span<const std::uint8_t>> messages,
+                       std::span<BatchDigest> results, const std::uint32_t* initialWords);
 
 }  // namespace digest::lanes
 

@@ -13,6 +13,9 @@
 #include "platform/tests/error_of.h"
 
 namespace digest {
+
+void PrintTo(BatchPath path, std::ostream* out) { *out << BatchPathName(path); }
+
 namespace {
 
 using digest_test::Digest;
