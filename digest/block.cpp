@@ -11,15 +11,16 @@ namespace {
 // for b (the word the previous step has just produced) be computed ahead of it. Each function
 // equals RFC 1321's form bit for bit, and the sums are the same modulo 2^32.
 inline Word F(Word b, Word c, Word d) { return d ^ (b & (c ^ d)); }  // (b & c) | (~b & d)
-inline Word G(Word b, Word c, Word d) { return (b & d) + (c & ~d); }  // (b & d) | (c & ~d): disjoint bits
-inline Word H(Word b, Word c, Word d) { return b ^ c ^ d; }
+inline Word H(Word b, Word c, Word d) { return b ^ (c ^ d); }
 inline Word I(Word b, Word c, Word d) { return c ^ (b | ~d); }
 
 inline void StepF(Word& a, Word b, Word c, Word d, Word x, int s, Word t) {
   a = AddWords(RotateLeft(AddFourWords(a, x, t, F(b, c, d)), s), b);
 }
+// G(b, c, d) = (b & d) | (c & ~d) is the sum of its two halves, whose bits are disjoint; the half
+// without b joins the sum first.
 inline void StepG(Word& a, Word b, Word c, Word d, Word x, int s, Word t) {
-  a = AddWords(RotateLeft(AddFourWords(a, x, t, G(b, c, d)), s), b);
+  a = AddWords(RotateLeft(AddWords(AddFourWords(a, x, t, c & ~d), b & d), s), b);
 }
 inline void StepH(Word& a, Word b, Word c, Word d, Word x, int s, Word t) {
   a = AddWords(RotateLeft(AddFourWords(a, x, t, H(b, c, d)), s), b);
@@ -30,7 +31,7 @@ inline void StepI(Word& a, Word b, Word c, Word d, Word x, int s, Word t) {
 
 }  // namespace
 
-void Engine::CompressBlock(const std::array<std::uint8_t, 64>& block) {
+void Engine::CompressBlock(std::span<const std::uint8_t, 64> block) {
   std::array<Word, 16> X;
   BytesToWords(64, X, block);
   Word a = ChainWords_[0], b = ChainWords_[1], c = ChainWords_[2], d = ChainWords_[3];

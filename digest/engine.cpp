@@ -37,10 +37,10 @@ void Engine::AppendBytes(std::int32_t count, std::span<const std::uint8_t> bytes
   if (count >= room) {
     std::copy_n(bytes.begin(), room, BlockBuffer_.begin() + index);
     CompressBlock(BlockBuffer_);
-    for (i = room; i + 64 <= count; i += 64) {
-      std::copy_n(bytes.begin() + i, 64, BlockBuffer_.begin());
-      CompressBlock(BlockBuffer_);
-    }
+    // Whole blocks are compressed where they stand; the buffer then takes the last of them, so
+    // that it holds the same bytes as if each block had passed through it.
+    for (i = room; i + 64 <= count; i += 64) CompressBlock(bytes.subspan(i).first<64>());
+    if (i > room) std::copy_n(bytes.begin() + (i - 64), 64, BlockBuffer_.begin());
     index = 0;
   }
   std::copy(bytes.begin() + i, bytes.begin() + count, BlockBuffer_.begin() + index);

@@ -66,7 +66,7 @@ class Engine {
   void RestoreState(const State& state);
 
  private:
-  void CompressBlock(const std::array<std::uint8_t, 64>& block);
+  void CompressBlock(std::span<const std::uint8_t, 64> block);
 
   InitialValues initialValues_;
   std::array<Word, 4> ChainWords_{};

@@ -143,7 +143,7 @@ TEST_P(BatchTest, SameMessageTwiceAndSpansThatDiffer) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, BatchTest,
                          ::testing::Values(BatchPath::Scalar, BatchPath::Avx2, BatchPath::Avx512, BatchPath::Auto),
-                         [](const auto& info) { return std::string(BatchPathName(info.param)); });
+                         [](const auto& path) { return std::string(BatchPathName(path.param)); });
 
 TEST(BatchPathTest, AutoTakesTheWidestPathOrTheEnvironmentsChoice) {
   {

@@ -276,6 +276,31 @@ TEST(EngineTest, SavedComputationCarriesOn) {
   EXPECT_EQ(DigestOf(second), OpenSslDigest(bytes, kOurWords));
 }
 
+// Whole blocks of one call are compressed straight from the caller's bytes; the buffer must still
+// end as if every block had been copied through it: the waiting bytes, then the rest of the last
+// whole block.
+TEST(EngineTest, BlockBufferEndsAsIfEveryBlockPassedThroughIt) {
+  std::vector<std::uint8_t> bytes(300);
+  std::iota(bytes.begin(), bytes.end(), std::uint8_t{1});
+  struct Row {
+    std::int32_t first;   // appended before
+    std::int32_t second;  // then in one call
+  };
+  for (const Row row : {Row{0, 200}, Row{10, 250}, Row{63, 2}, Row{5, 59}, Row{0, 64}, Row{20, 30}}) {
+    SCOPED_TRACE(std::to_string(row.first) + " then " + std::to_string(row.second));
+    Engine engine;
+    engine.StartDigest();
+    engine.AppendBytes(row.first, bytes);
+    engine.AppendBytes(row.second, std::span(bytes).subspan(static_cast<std::size_t>(row.first)));
+    // One byte at a time, every block passes through the buffer.
+    Engine byteByByte;
+    byteByByte.StartDigest();
+    for (std::int32_t k = 0; k < row.first + row.second; ++k) byteByByte.AppendBytes(1, std::span(bytes).subspan(static_cast<std::size_t>(k)));
+    EXPECT_EQ(engine.BlockBuffer(), byteByByte.BlockBuffer());
+    EXPECT_EQ(engine.ChainWords(), byteByByte.ChainWords());
+  }
+}
+
 TEST(EngineTest, WordFromUnsigned) {
   struct Row {
     const char* name;
