@@ -33,16 +33,16 @@ void DigestScalar(std::span<const std::span<const std::uint8_t>> messages,
 
 using Kernel = void (*)(std::uint32_t* state, const std::uint32_t* words);
 
-// Feeds L lanes one block each per kernel call. A lane takes the next message as soon as its
-// last one is done, so messages of any mix of lengths keep the lanes busy; a lane with nothing
-// left to take runs on stale words and its result is ignored.
+// Feeds L lanes one block each per kernel call with the messages of more than one block (the
+// short ones go their own quicker way). A lane takes the next message as soon as its last one is
+// done, so messages of any mix of lengths keep the lanes busy; a lane with nothing left to take
+// runs on stale words and its result is ignored.
 template <std::size_t L>
 class LaneFeeder {
  public:
-  // skipShort: messages of at most lanes::kMaxShortSize bytes are digested elsewhere.
   LaneFeeder(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-             const InitialValues& initialValues, bool skipShort)
-      : messages_(messages), results_(results), initialValues_(initialValues), skipShort_(skipShort) {}
+             const InitialValues& initialValues)
+      : messages_(messages), results_(results), initialValues_(initialValues) {}
   // The message words pass through words_ and rows: they leave with the call.
   ~LaneFeeder() {
     explicit_bzero(words_, sizeof words_);
@@ -84,7 +84,7 @@ class LaneFeeder {
     std::uint32_t paddedSize = 0;  // a multiple of 64
   };
 
-  // Gives lane n the next message that can be digested; a too-long one gets its error here.
+  // Gives lane n the next long message that can be digested; a too-long one gets its error here.
   bool Take(std::size_t n) {
     while (next_ < messages_.size()) {
       const std::size_t i = next_++;
@@ -93,7 +93,7 @@ class LaneFeeder {
         results_[i] = {{}, platform::kOverflow};
         continue;
       }
-      if (skipShort_ && message.size() <= lanes::kMaxShortSize) continue;
+      if (message.size() <= lanes::kMaxShortSize) continue;
       const auto size = static_cast<std::uint32_t>(message.size());
       // 1 byte end marker :: 0-63 zero bytes :: 8 byte length.
       lanes_[n] = {i, message.data(), size, 0, (size + 8) / 64 * 64 + 64};
@@ -129,7 +129,6 @@ class LaneFeeder {
   std::span<const std::span<const std::uint8_t>> messages_;
   std::span<BatchDigest> results_;
   const InitialValues& initialValues_;
-  bool skipShort_;
   std::size_t next_ = 0;
   Lane lanes_[L];
   alignas(64) std::uint32_t state_[4 * L] = {};
@@ -142,12 +141,13 @@ static_assert(std::endian::native == std::endian::little, "the lanes read messag
 void DigestAvx512(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
                   const InitialValues& initialValues) {
   lanes::DigestShortAvx512(messages, results, initialValues.data());
-  LaneFeeder<lanes::kAvx512Lanes>(messages, results, initialValues, true).Run(lanes::CompressAvx512);
+  LaneFeeder<lanes::kAvx512Lanes>(messages, results, initialValues).Run(lanes::CompressAvx512);
 }
 
 void DigestAvx2(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
                 const InitialValues& initialValues) {
-  LaneFeeder<lanes::kAvx2Lanes>(messages, results, initialValues, false).Run(lanes::CompressAvx2);
+  lanes::DigestShortAvx2(messages, results, initialValues.data());
+  LaneFeeder<lanes::kAvx2Lanes>(messages, results, initialValues).Run(lanes::CompressAvx2);
 }
 
 #endif

@@ -9,6 +9,7 @@
 // of every lane into that lane's chaining words.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -28,8 +29,22 @@ void CompressAvx512(std::uint32_t* state, const std::uint32_t* words);
 // The longest message whose padding fits its own block.
 inline constexpr std::size_t kMaxShortSize = 55;
 
-// Digests every message of at most kMaxShortSize bytes into its result and leaves the others
-// (and their results) alone. initialWords: A, B, C, D.
+// What a message of n <= kMaxShortSize bytes needs ORed onto its zero-filled block: 0x80 at byte n
+// and the bit count in bytes 56 .. 59 (1 byte end marker :: 0-63 zero bytes :: 8 byte length).
+alignas(64) inline constexpr auto kShortPadding = [] {
+  std::array<std::array<std::uint8_t, 64>, kMaxShortSize + 1> pads{};
+  for (std::size_t n = 0; n <= kMaxShortSize; ++n) {
+    pads[n][n] = 0x80;
+    pads[n][56] = static_cast<std::uint8_t>(n * 8);
+    pads[n][57] = static_cast<std::uint8_t>(n * 8 >> 8);
+  }
+  return pads;
+}();
+
+// Digest every message of at most kMaxShortSize bytes into its result and leave the others (and
+// their results) alone. initialWords: A, B, C, D.
+void DigestShortAvx2(std::span<const std::span<const std::uint8_t>> messages,
+                     std::span<BatchDigest> results, const std::uint32_t* initialWords);
 void DigestShortAvx512(std::span<const std::span<const std::uint8_t>> messages,
                        std::span<BatchDigest> results, const std::uint32_t* initialWords);
 

@@ -56,10 +56,9 @@ std::vector<SealtextResult> MD5::GetSealtextBatch(std::span<const std::u16string
     const auto group = Passwords.subspan(first, std::min(kBatchGroup, Passwords.size() - first));
     bytes.clear();
     messages.clear();
-    for (const std::u16string& password : group) {
-      bytes.push_back(TextToAnsiBytes(password));
-      messages.push_back(bytes.back().bytes());
-    }
+    // Short byte copies live inside their SensitiveBytes: the spans are taken once none moves.
+    for (const std::u16string& password : group) bytes.push_back(TextToAnsiBytes(password));
+    for (const SensitiveBytes& copy : bytes) messages.push_back(copy.bytes());
     digests.resize(group.size());
     DigestBatch(messages, digests, initialValues_, path);
     for (std::size_t i = 0; i < group.size(); ++i) {

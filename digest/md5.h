@@ -40,6 +40,7 @@ class MD5 : public platform::Object {
 
   // GetSealtext for every password, result i for password i, several digested at once (see
   // DigestBatch for the path). A password that fails fails alone; the others get their texts.
+  // Error 5 (for the call) when the path is not supported on this CPU.
   std::vector<SealtextResult> GetSealtextBatch(std::span<const std::u16string> Passwords,
                                                BatchPath path = BatchPath::Auto);
 

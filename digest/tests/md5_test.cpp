@@ -153,5 +153,61 @@ TEST(MD5Test, CodePageDecidesTheBytes) {
   EXPECT_EQ(platform::ErrorOf([] { MD5 md5(65001); }), platform::kInvalidCall);
 }
 
+// The batch form on every batch path; one this CPU lacks is skipped.
+class MD5BatchTest : public ::testing::TestWithParam<BatchPath> {
+ protected:
+  void SetUp() override {
+    if (!BatchPathSupported(GetParam())) GTEST_SKIP() << BatchPathName(GetParam()) << " is not available on this CPU";
+  }
+};
+
+// Each result equals GetSealtext's for the same password, an error included, with the failing
+// password in the middle of the batch and the batch longer than one internal group.
+TEST_P(MD5BatchTest, EachResultIsGetSealtextsOwn) {
+  std::vector<std::u16string> passwords = {u"",
+                                           u"password",
+                                           u"密码",
+                                           std::u16string(32767, u'a'),
+                                           std::u16string(32768, u'a'),
+                                           u"a\xD800",
+                                           std::u16string(16384, u'中'),
+                                           u"abc",
+                                           std::u16string(55, u'x'),
+                                           std::u16string(56, u'x')};
+  std::mt19937 random(5);
+  const char16_t alphabet[] = u"aZ7 中文€한";
+  for (int k = 0; k < 700; ++k) {
+    std::u16string password(std::uniform_int_distribution<std::size_t>(0, k % 50 == 0 ? 2000 : 20)(random), u' ');
+    for (auto& c : password) c = alphabet[random() % (std::size(alphabet) - 1)];
+    passwords.push_back(password);
+  }
+  MD5 md5;
+  const std::vector<SealtextResult> results = md5.GetSealtextBatch(passwords, GetParam());
+  ASSERT_EQ(results.size(), passwords.size());
+  for (std::size_t i = 0; i < passwords.size(); ++i) {
+    SCOPED_TRACE("password " + std::to_string(i) + " of " + std::to_string(passwords[i].size()) + " characters");
+    std::u16string text;
+    const int error = platform::ErrorOf([&] { text = md5.GetSealtext(passwords[i]); });
+    EXPECT_EQ(results[i].Error, error);
+    EXPECT_EQ(results[i].Text, text);
+  }
+  EXPECT_EQ(results[4].Error, platform::kOverflow);
+  EXPECT_EQ(results[6].Error, platform::kOverflow);
+  EXPECT_EQ(Narrow(results[1].Text), "9A8C499738971C6E25C1C5558288D28F");
+}
+
+TEST_P(MD5BatchTest, InitialValuesAndCodePageOfTheObject) {
+  const std::u16string passwords[] = {u"abc", u"中文"};
+  const auto rfc = MD5(kDefaultCodePage, kRfc1321InitialValues).GetSealtextBatch(passwords, GetParam());
+  EXPECT_EQ(Narrow(rfc[0].Text), "900150983CD24FB0D6963F7D28E17F72");
+  const auto western = MD5(1252).GetSealtextBatch(passwords, GetParam());
+  EXPECT_EQ(Narrow(western[1].Text), UpperHex(OpenSslDigest(AsBytes("??"), kOurWords)));
+  EXPECT_TRUE(MD5().GetSealtextBatch({}, GetParam()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, MD5BatchTest,
+                         ::testing::Values(BatchPath::Scalar, BatchPath::Avx2, BatchPath::Avx512, BatchPath::Auto),
+                         [](const auto& path) { return std::string(BatchPathName(path.param)); });
+
 }  // namespace
 }  // namespace digest
