@@ -43,7 +43,7 @@ class LaneFeeder {
   LaneFeeder(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
              const InitialValues& initialValues)
       : messages_(messages), results_(results), initialValues_(initialValues) {}
-  // The message words pass through words_ and rows: they leave with the call.
+  // Message bytes pass through words_ and row_: they leave with the call.
   ~LaneFeeder() {
     explicit_bzero(words_, sizeof words_);
     explicit_bzero(row_, sizeof row_);

@@ -50,24 +50,32 @@ std::vector<SealtextResult> MD5::GetSealtextBatch(std::span<const std::u16string
   path = ResolveBatchPath(path);
   std::vector<SealtextResult> results(Passwords.size());
   std::vector<SensitiveBytes> bytes;
+  bytes.reserve(std::min(kBatchGroup, Passwords.size()));
   std::vector<std::span<const std::uint8_t>> messages;
   std::vector<BatchDigest> digests;
   for (std::size_t first = 0; first < Passwords.size(); first += kBatchGroup) {
     const auto group = Passwords.subspan(first, std::min(kBatchGroup, Passwords.size() - first));
     bytes.clear();
     messages.clear();
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      try {
+        bytes.push_back(TextToAnsiBytes(group[i]));
+      } catch (const platform::RuntimeError& e) {
+        bytes.emplace_back();  // digested as nothing, then reported as the failure it was
+        results[first + i].Error = e.number();
+      }
+    }
     // Short byte copies live inside their SensitiveBytes: the spans are taken once none moves.
-    for (const std::u16string& password : group) bytes.push_back(TextToAnsiBytes(password));
     for (const SensitiveBytes& copy : bytes) messages.push_back(copy.bytes());
     digests.resize(group.size());
     DigestBatch(messages, digests, initialValues_, path);
     for (std::size_t i = 0; i < group.size(); ++i) {
       SealtextResult& result = results[first + i];
-      result.Error = digests[i].Error;
+      if (result.Error == 0) result.Error = digests[i].Error;
       if (result.Error == 0) result.Text = WordsToHex(digests[i].ChainWords);
     }
   }
-  return results;  // bytes wipe themselves as they go
+  return results;  // the byte copies wipe themselves as they go
 }
 
 SensitiveBytes MD5::TextToAnsiBytes(const std::u16string& text) { return codePage_.Encode(text); }
