@@ -53,14 +53,19 @@ class LaneFeeder {
 
   void Run(Kernel kernel) {
     for (;;) {
-      bool busy = false;
+      std::size_t busy = 0, last = 0;
       for (std::size_t n = 0; n < L; ++n) {
-        Lane& lane = lanes_[n];
-        if (lane.offset == lane.paddedSize && !Take(n)) continue;
-        FillBlock(n);
-        busy = true;
+        if (lanes_[n].offset == lanes_[n].paddedSize && !Take(n)) continue;
+        ++busy;
+        last = n;
       }
-      if (!busy) return;
+      if (busy == 0) return;
+      // A lane left alone (nothing left to take) is quicker on the one-at-a-time engine than
+      // as one lane of all.
+      if (busy == 1 && FinishOnEngine(last)) return;
+      for (std::size_t n = 0; n < L; ++n) {
+        if (lanes_[n].message != kNone) FillBlock(n);
+      }
       kernel(state_, words_);
       for (std::size_t n = 0; n < L; ++n) {
         Lane& lane = lanes_[n];
@@ -102,6 +107,23 @@ class LaneFeeder {
     }
     lanes_[n].message = kNone;
     return false;
+  }
+
+  // Carries lane n's message on from its chaining words, unless only padding is left of it.
+  bool FinishOnEngine(std::size_t n) {
+    Lane& lane = lanes_[n];
+    if (lane.offset > lane.size) return false;
+    Engine engine;
+    engine.RestoreState({{state_[n], state_[L + n], state_[2 * L + n], state_[3 * L + n]},
+                         static_cast<std::int32_t>(lane.offset), {}});
+    engine.AppendBytes(static_cast<std::int32_t>(lane.size - lane.offset),
+                       std::span(lane.bytes + lane.offset, lane.size - lane.offset));
+    engine.FinishDigest();
+    engine.WipeBlockBuffer();
+    results_[lane.message] = {engine.ChainWords(), 0};
+    lane.message = kNone;
+    lane.offset = lane.paddedSize;
+    return true;
   }
 
   // Writes the lane's next 64 bytes of padded message into its column of words_.
