@@ -196,6 +196,9 @@ std::string_view BatchPathName(BatchPath path) {
 }
 
 bool BatchPathSupported(BatchPath path) {
+#if DESKLETS_DIGEST_LANES
+  __builtin_cpu_init();  // a no-op once done; needed when called before static constructors ran
+#endif
   switch (path) {
     case BatchPath::Auto:
     case BatchPath::Scalar: return true;
