@@ -4,7 +4,8 @@
 // GetSealtext on an 8-character password no slower than OpenSSL's one-shot MD5 plus hex
 // formatting of the same bytes; the batch entry on 8- and 16-byte passwords at least 4x (goal
 // 10x) the digests per second of OpenSSL's one-shot MD5 in a loop (items_per_second). Every batch
-// path this CPU has is measured; one it lacks is reported as skipped.
+// path this CPU has is measured; one it lacks is reported as skipped. Batch arguments 8 and 16
+// are password lengths; 0 is a mix of 6 to 16 characters, 1 the same mix with 8 long texts.
 
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/md5.h>
@@ -100,12 +101,30 @@ std::vector<std::string> Passwords(std::int64_t length) {
   return passwords;
 }
 
+// Arg 0: passwords of 6 to 16 characters, as a password list has them, with 8 texts of 1,000 to
+// 32,767 bytes among them (Arg 0 alone has none of those).
+std::vector<std::string> MixedPasswords(bool withLong) {
+  std::vector<std::string> passwords;
+  std::uint32_t x = 7;
+  const auto next = [&x] { return (x = x * 1103515245 + 12345) >> 8; };
+  for (std::size_t i = 0; i < kBatchSize; ++i) {
+    std::string password(6 + next() % 11, ' ');
+    for (auto& c : password) c = static_cast<char>('!' + next() % 94);
+    passwords.push_back(password);
+    if (withLong && i % (kBatchSize / 8) == 100) passwords.emplace_back(1000 + next() % 31768, 'L');
+  }
+  return passwords;
+}
+
+// Arg: the password length, or 0 for MixedPasswords(false) and 1 for MixedPasswords(true).
+std::vector<std::string> PasswordsFor(std::int64_t arg) { return arg <= 1 ? MixedPasswords(arg == 1) : Passwords(arg); }
+
 void BatchDigests(benchmark::State& state, digest::BatchPath path) {
   if (!digest::BatchPathSupported(path)) {
     state.SkipWithError("skipped: this CPU lacks the path");
     return;
   }
-  const auto passwords = Passwords(state.range(0));
+  const auto passwords = PasswordsFor(state.range(0));
   std::vector<std::span<const std::uint8_t>> messages;
   for (const auto& password : passwords) messages.emplace_back(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
   std::vector<digest::BatchDigest> results(messages.size());
@@ -117,13 +136,13 @@ void BatchDigests(benchmark::State& state, digest::BatchPath path) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(messages.size()));
   state.SetLabel(std::string(digest::BatchPathName(digest::ResolveBatchPath(path))));
 }
-BENCHMARK_CAPTURE(BatchDigests, auto, digest::BatchPath::Auto)->Name("Batch/DigestBatch/auto")->Arg(8)->Arg(16);
+BENCHMARK_CAPTURE(BatchDigests, auto, digest::BatchPath::Auto)->Name("Batch/DigestBatch/auto")->Arg(8)->Arg(16)->Arg(0)->Arg(1);
 BENCHMARK_CAPTURE(BatchDigests, avx512, digest::BatchPath::Avx512)->Name("Batch/DigestBatch/avx512")->Arg(8)->Arg(16);
 BENCHMARK_CAPTURE(BatchDigests, avx2, digest::BatchPath::Avx2)->Name("Batch/DigestBatch/avx2")->Arg(8)->Arg(16);
 BENCHMARK_CAPTURE(BatchDigests, scalar, digest::BatchPath::Scalar)->Name("Batch/DigestBatch/scalar")->Arg(8)->Arg(16);
 
 void OpenSslOneShotLoop(benchmark::State& state) {
-  const auto passwords = Passwords(state.range(0));
+  const auto passwords = PasswordsFor(state.range(0));
   std::vector<std::array<unsigned char, MD5_DIGEST_LENGTH>> results(passwords.size());
   for (auto _ : state) {
     for (std::size_t i = 0; i < passwords.size(); ++i) {
@@ -134,7 +153,7 @@ void OpenSslOneShotLoop(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(passwords.size()));
 }
-BENCHMARK(OpenSslOneShotLoop)->Name("Batch/OpenSSL_MD5_loop")->Arg(8)->Arg(16);
+BENCHMARK(OpenSslOneShotLoop)->Name("Batch/OpenSSL_MD5_loop")->Arg(8)->Arg(16)->Arg(0)->Arg(1);
 
 // The class's batch form, texts included, against OpenSSL's one-shot MD5 plus hex in a loop.
 void GetSealtextBatch(benchmark::State& state) {
