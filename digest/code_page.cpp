@@ -93,7 +93,8 @@ AnsiCodePage::AnsiCodePage(std::int32_t number) : number_(number) {
 
 AnsiCodePage::~AnsiCodePage() { iconv_close(descriptor_); }
 
-SensitiveBytes AnsiCodePage::Encode(std::u16string_view text) {
+SensitiveBytes AnsiCodePage::Encode(std::u16string_view text, std::size_t* replaced) {
+  if (replaced != nullptr) *replaced = 0;
   char16_t allBits = 0;
   for (const char16_t c : text) allBits |= c;
   const bool ascii = asciiAsIs_ && allBits < 0x80;
@@ -131,6 +132,7 @@ SensitiveBytes AnsiCodePage::Encode(std::u16string_view text) {
       // (EINVAL: a high surrogate that ends the text).
       const bool pair = IsHighSurrogate(text[unit]) && unit + 1 < text.size() && IsLowSurrogate(text[unit + 1]);
       result.data()[result.size_++] = kDefaultChar;
+      if (replaced != nullptr) ++*replaced;
       unit += pair ? 2 : 1;
       continue;
     }

@@ -61,8 +61,13 @@ class AnsiCodePage {
 
   // The text's bytes in this code page. A character that the code page cannot represent, and an
   // unpaired surrogate, become "?" (0x3F), as they do with the original platform's default
-  // character. Not const: one iconv descriptor serves every call, one call at a time.
-  SensitiveBytes Encode(std::u16string_view text);
+  // character; `replaced`, when given, receives how many characters did. Not const: one iconv
+  // descriptor serves every call, one call at a time.
+  SensitiveBytes Encode(std::u16string_view text, std::size_t* replaced = nullptr);
+
+  // Whether every ASCII character is its own code as one byte here, so that ASCII text is its
+  // own encoding and needs no conversion.
+  bool KeepsAscii() const { return asciiAsIs_; }
 
  private:
   std::int32_t number_;

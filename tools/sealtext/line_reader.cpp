@@ -1,0 +1,105 @@
+#include "tools/sealtext/line_reader.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace sealtext {
+
+namespace {
+
+constexpr std::uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+
+}  // namespace
+
+LineReader::LineReader(int fd, std::size_t maxLine)
+    : fd_(fd), maxLine_(std::min(maxLine, kCapacity / 2)),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kCapacity)) {}
+
+LineReader::~LineReader() { explicit_bzero(buffer_.get(), end_); }
+
+bool LineReader::Next(Line& line) {
+  std::uint8_t* const buffer = buffer_.get();
+  if (atStart_) {
+    const std::size_t have = end_ - begin_;
+    const std::size_t compared = std::min(have, sizeof kByteOrderMark);
+    const bool prefix = std::memcmp(buffer + begin_, kByteOrderMark, compared) == 0;
+    if (prefix && have < sizeof kByteOrderMark && !ended_) return false;
+    if (prefix && have >= sizeof kByteOrderMark) begin_ += sizeof kByteOrderMark;
+    atStart_ = false;
+  }
+  while (true) {
+    auto* newline = static_cast<std::uint8_t*>(std::memchr(buffer + begin_, '\n', end_ - begin_));
+    if (discarding_) {
+      if (newline == nullptr) {
+        begin_ = end_;
+        return false;
+      }
+      begin_ = static_cast<std::size_t>(newline - buffer) + 1;
+      discarding_ = false;
+      continue;
+    }
+    std::size_t length;
+    if (newline != nullptr) {
+      length = static_cast<std::size_t>(newline - buffer) - begin_;
+      // Only a line that ended in "\n" can end in "\r\n"; a last line without either keeps its "\r".
+      if (length > 0 && buffer[begin_ + length - 1] == '\r') --length;
+    } else if (end_ - begin_ > maxLine_ + 1) {
+      // Too long whatever follows ("\r\n" adds two bytes to at most maxLine_): refused now, and
+      // the rest of it is dropped as it comes.
+      line = {{}, ++lineNumber_, true};
+      begin_ = end_;
+      discarding_ = true;
+      return true;
+    } else if (ended_ && begin_ < end_) {
+      length = end_ - begin_;
+    } else {
+      return false;
+    }
+    const std::size_t next = newline != nullptr ? static_cast<std::size_t>(newline - buffer) + 1 : end_;
+    if (length > maxLine_) line = {{}, ++lineNumber_, true};
+    else line = {{buffer + begin_, length}, ++lineNumber_, false};
+    begin_ = next;
+    return true;
+  }
+}
+
+bool LineReader::InputReady() const {
+  if (ended_) return true;
+  pollfd input{fd_, POLLIN, 0};
+  int ready;
+  do ready = poll(&input, 1, 0);
+  while (ready < 0 && errno == EINTR);
+  // A descriptor that cannot be polled is read as it comes.
+  return ready != 0;
+}
+
+bool LineReader::Fill() {
+  if (ended_) return false;
+  std::uint8_t* const buffer = buffer_.get();
+  // Everything before begin_ was handed out and is done with: the unfinished line moves to the
+  // front and what it leaves behind is wiped.
+  const std::size_t kept = end_ - begin_;
+  if (begin_ > 0) {
+    std::memmove(buffer, buffer + begin_, kept);
+    explicit_bzero(buffer + kept, end_ - kept);
+    begin_ = 0;
+    end_ = kept;
+  }
+  ssize_t count;
+  do count = read(fd_, buffer + end_, kCapacity - end_);
+  while (count < 0 && errno == EINTR);
+  if (count <= 0) {
+    error_ = count < 0 ? errno : 0;
+    ended_ = true;
+    return false;
+  }
+  end_ += static_cast<std::size_t>(count);
+  bytesRead_ += static_cast<std::uint64_t>(count);
+  return true;
+}
+
+}  // namespace sealtext

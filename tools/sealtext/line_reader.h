@@ -1,0 +1,62 @@
+// Lines from a file descriptor through one large buffer filled by read(2) as the input comes.
+//
+// Lines are handed out in place, without copies. A line longer than the limit is refused as soon
+// as it passes the limit, and the rest of it is dropped as it arrives, so that no line is ever
+// held whole beyond the limit. A UTF-8 byte order mark at the very start is not part of the first
+// line. Bytes handed out are wiped when the buffer is refilled and when the reader ends: they may
+// be passwords.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace sealtext {
+
+class LineReader {
+ public:
+  static constexpr std::size_t kCapacity = std::size_t{1} << 20;
+
+  // maxLine: the longest line, without its ending, that is handed out; at most kCapacity / 2.
+  LineReader(int fd, std::size_t maxLine);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  struct Line {
+    std::span<const std::uint8_t> bytes;  // without "\n" or "\r\n"; empty when refused
+    long number = 0;                      // from 1
+    bool refused = false;                 // longer than maxLine
+  };
+
+  // The next line that is complete in the buffer, or the last one without an ending once the
+  // input has ended. False when more input is needed or none is left. The line's bytes stay in
+  // place until the next Fill.
+  bool Next(Line& line);
+  // Whether Fill would return without waiting: input is waiting, or the input has ended.
+  bool InputReady() const;
+  // Reads what the input has, waiting for some. Returns false at the end of the input or on a
+  // read error (error() tells which). Lines handed out before are wiped.
+  bool Fill();
+
+  bool ended() const { return ended_; }
+  int error() const { return error_; }
+  // Bytes read so far, for progress reports.
+  std::uint64_t bytesRead() const { return bytesRead_; }
+
+ private:
+  int fd_;
+  std::size_t maxLine_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t begin_ = 0;  // first byte not yet handed out
+  std::size_t end_ = 0;    // end of what was read
+  long lineNumber_ = 0;
+  bool atStart_ = true;     // the byte order mark is still to be looked for
+  bool discarding_ = false;  // dropping the rest of a refused line
+  bool ended_ = false;
+  int error_ = 0;
+  std::uint64_t bytesRead_ = 0;
+};
+
+}  // namespace sealtext
