@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <map>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -106,6 +110,111 @@ TEST(AnsiCodePageTest, RefusesCodePagesItCannotUse) {
       EXPECT_EQ(e.number(), platform::kInvalidCall) << number;
       EXPECT_NE(std::string(e.what()).find(std::to_string(number)), std::string::npos) << e.what();
     }
+  }
+}
+
+// The bytes of one code page read back as UTF-16 by glibc's decoder of that code page.
+std::u16string Decode(std::int32_t codePage, std::span<const std::uint8_t> bytes) {
+  const iconv_t decoder = iconv_open("UTF-16LE", ("CP" + std::to_string(codePage)).c_str());
+  if (decoder == reinterpret_cast<iconv_t>(-1)) return u"(no decoder)";
+  char16_t text[16];
+  char* in = reinterpret_cast<char*>(const_cast<std::uint8_t*>(bytes.data()));
+  std::size_t inLeft = bytes.size();
+  char* out = reinterpret_cast<char*>(text);
+  std::size_t outLeft = sizeof text;
+  const bool ok = iconv(decoder, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) &&
+                  iconv(decoder, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1);
+  iconv_close(decoder);
+  if (!ok) return u"(undecodable)";
+  return std::u16string(text, (sizeof text - outLeft) / sizeof(char16_t));
+}
+
+// Characters that the conversion writes as the bytes of another character or spelling, so that
+// both give one digest. digest/README.md lists the same.
+struct SharedBytes {
+  std::int32_t codePage;
+  char16_t character;
+  Bytes bytes;
+  std::u16string sameAs;  // what the bytes stand for in the code page
+};
+const SharedBytes kSharedBytes[] = {
+    {932, u'\u00A2', {0x81, 0x91}, u"\uFFE0"},  // cent sign: fullwidth cent sign
+    {932, u'\u00A3', {0x81, 0x92}, u"\uFFE1"},  // pound sign: fullwidth pound sign
+    {932, u'\u00A5', {0x5C}, u"\\"},            // yen sign: backslash
+    {932, u'\u00AC', {0x81, 0xCA}, u"\uFFE2"},  // not sign: fullwidth not sign
+    {932, u'\u2014', {0x81, 0x5C}, u"\u2015"},  // em dash: horizontal bar
+    {932, u'\u2016', {0x81, 0x61}, u"\u2225"},  // double vertical line: parallel to
+    {932, u'\u203E', {0x7E}, u"~"},             // overline: tilde
+    {932, u'\u2212', {0x81, 0x7C}, u"\uFF0D"},  // minus sign: fullwidth hyphen-minus
+    {932, u'\u301C', {0x81, 0x60}, u"\uFF5E"},  // wave dash: fullwidth tilde
+    {1258, u'\u0340', {0xCC}, u"\u0300"},       // combining grave tone mark: combining grave accent
+    {1258, u'\u0341', {0xEC}, u"\u0301"},       // combining acute tone mark: combining acute accent
+    {1258, u'\u1FEE', {0xA8, 0xEC}, u"\u0385"},  // Greek dialytika and oxia: dialytika tonos
+};
+
+TEST(AnsiCodePageTest, CharactersThatShareAnotherCharactersBytes) {
+  std::map<std::int32_t, AnsiCodePage> converters;
+  for (const SharedBytes& row : kSharedBytes) {
+    auto& converter = converters.try_emplace(row.codePage, row.codePage).first->second;
+    const std::u16string character(1, row.character);
+    EXPECT_EQ(Hex(converter.Encode(character).bytes()), Hex(row.bytes)) << row.codePage << " " << Hex(row.bytes);
+    EXPECT_EQ(Hex(converter.Encode(row.sameAs).bytes()), Hex(row.bytes)) << row.codePage << " " << Hex(row.bytes);
+  }
+}
+
+// Every character of the BMP in every accepted code page: it becomes "?" (counted as replaced),
+// or its bytes read back as the character itself, or it is one of the rows above. In 1255 and
+// 1258 some characters are written as a base letter and combining marks, the code page's own
+// spelling of them: those spellings give the same bytes as the precomposed character.
+TEST(AnsiCodePageTest, EveryOtherCharacterHasBytesOfItsOwnOrBecomesAQuestionMark) {
+  const std::map<std::int32_t, std::size_t> kDecomposed = {{1255, 34}, {1258, 181}};
+  for (const std::int32_t codePage : {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
+    AnsiCodePage converter(codePage);
+    std::set<char16_t> shared;
+    std::size_t decomposed = 0;
+    for (std::uint32_t u = 0; u < 0x10000; ++u) {
+      if (u >= 0xD800 && u <= 0xDFFF) continue;
+      const std::u16string character(1, static_cast<char16_t>(u));
+      std::size_t replaced = 0;
+      const SensitiveBytes bytes = converter.Encode(character, &replaced);
+      if (replaced > 0) {
+        EXPECT_EQ(Hex(bytes.bytes()), "3F") << codePage << " U+" << std::hex << u;
+        continue;
+      }
+      if (Decode(codePage, bytes.bytes()) != character) shared.insert(character[0]);
+      const bool singleByte = codePage != 932 && codePage != 936 && codePage != 949 && codePage != 950;
+      if (singleByte && bytes.size() > 1) {
+        ++decomposed;
+        std::u16string spelling;
+        for (const std::uint8_t b : bytes.bytes()) spelling += Decode(codePage, std::span(&b, 1));
+        EXPECT_EQ(Hex(converter.Encode(spelling).bytes()), Hex(bytes.bytes())) << codePage << " U+" << std::hex << u;
+      }
+    }
+    std::set<char16_t> expected;
+    for (const SharedBytes& row : kSharedBytes) {
+      if (row.codePage == codePage) expected.insert(row.character);
+    }
+    EXPECT_EQ(shared, expected) << "code page " << codePage;
+    const auto count = kDecomposed.find(codePage);
+    EXPECT_EQ(decomposed, count == kDecomposed.end() ? 0 : count->second) << "code page " << codePage;
+  }
+}
+
+TEST(AnsiCodePageTest, CountsTheCharactersThatBecomeQuestionMarks) {
+  struct Row {
+    std::int32_t codePage;
+    std::u16string text;
+    std::size_t replaced;
+  };
+  const Row rows[] = {
+      {936, u"abc", 0},          {936, u"a?b", 0},          {936, u"한국어", 3},
+      {936, u"a\U0001F600b", 1}, {936, u"\xD800\xDC00\xDC00", 2}, {1252, u"中€文", 2},
+  };
+  for (const Row& row : rows) {
+    AnsiCodePage converter(row.codePage);
+    std::size_t replaced = 99;
+    converter.Encode(row.text, &replaced);
+    EXPECT_EQ(replaced, row.replaced) << row.codePage;
   }
 }
 
