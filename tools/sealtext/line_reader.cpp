@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -12,8 +13,37 @@ namespace sealtext {
 namespace {
 
 constexpr std::uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+std::uint64_t Load8(const std::uint8_t* bytes) {
+  std::uint64_t eight;
+  std::memcpy(&eight, bytes, 8);
+  if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
+  return eight;
+}
+
+// The first "\n" in [from, end), or null. Most lines are a password long: eight bytes at a time
+// finds their end sooner than a memchr call, which takes over for long lines.
+const std::uint8_t* FindNewline(const std::uint8_t* from, const std::uint8_t* end) {
+  for (int k = 0; k < 8 && end - from >= 8; ++k, from += 8) {
+    const std::uint64_t x = Load8(from) ^ (kOnes * '\n');
+    // The lowest high bit set marks the first zero byte of x, the first newline.
+    const std::uint64_t zeros = (x - kOnes) & ~x & kHighBits;
+    if (zeros != 0) return from + std::countr_zero(zeros) / 8;
+  }
+  return static_cast<const std::uint8_t*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+}
 
 }  // namespace
+
+bool IsAscii(std::span<const std::uint8_t> bytes) {
+  std::uint64_t all = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) all |= Load8(bytes.data() + i);
+  for (; i < bytes.size(); ++i) all |= bytes[i];
+  return (all & kHighBits) == 0;
+}
 
 LineReader::LineReader(int fd, std::size_t maxLine)
     : fd_(fd), maxLine_(std::min(maxLine, kCapacity / 2)),
@@ -32,7 +62,7 @@ bool LineReader::Next(Line& line) {
     atStart_ = false;
   }
   while (true) {
-    auto* newline = static_cast<std::uint8_t*>(std::memchr(buffer + begin_, '\n', end_ - begin_));
+    const std::uint8_t* newline = FindNewline(buffer + begin_, buffer + end_);
     if (discarding_) {
       if (newline == nullptr) {
         begin_ = end_;
@@ -50,7 +80,7 @@ bool LineReader::Next(Line& line) {
     } else if (end_ - begin_ > maxLine_ + 1) {
       // Too long whatever follows ("\r\n" adds two bytes to at most maxLine_): refused now, and
       // the rest of it is dropped as it comes.
-      line = {{}, ++lineNumber_, true};
+      line = {{}, ++lineNumber_, true, false};
       begin_ = end_;
       discarding_ = true;
       return true;
@@ -60,8 +90,8 @@ bool LineReader::Next(Line& line) {
       return false;
     }
     const std::size_t next = newline != nullptr ? static_cast<std::size_t>(newline - buffer) + 1 : end_;
-    if (length > maxLine_) line = {{}, ++lineNumber_, true};
-    else line = {{buffer + begin_, length}, ++lineNumber_, false};
+    if (length > maxLine_) line = {{}, ++lineNumber_, true, false};
+    else line = {{buffer + begin_, length}, ++lineNumber_, false, allAscii_};
     begin_ = next;
     return true;
   }
@@ -99,6 +129,7 @@ bool LineReader::Fill() {
   }
   end_ += static_cast<std::size_t>(count);
   bytesRead_ += static_cast<std::uint64_t>(count);
+  allAscii_ = IsAscii({buffer, end_});
   return true;
 }
 

@@ -14,6 +14,9 @@
 
 namespace sealtext {
 
+// Whether every byte is below 0x80.
+bool IsAscii(std::span<const std::uint8_t> bytes);
+
 class LineReader {
  public:
   static constexpr std::size_t kCapacity = std::size_t{1} << 20;
@@ -28,6 +31,7 @@ class LineReader {
     std::span<const std::uint8_t> bytes;  // without "\n" or "\r\n"; empty when refused
     long number = 0;                      // from 1
     bool refused = false;                 // longer than maxLine
+    bool ascii = false;                   // known to be ASCII; false when not known
   };
 
   // The next line that is complete in the buffer, or the last one without an ending once the
@@ -55,6 +59,7 @@ class LineReader {
   bool atStart_ = true;     // the byte order mark is still to be looked for
   bool discarding_ = false;  // dropping the rest of a refused line
   bool ended_ = false;
+  bool allAscii_ = false;  // everything in the buffer is ASCII
   int error_ = 0;
   std::uint64_t bytesRead_ = 0;
 };
