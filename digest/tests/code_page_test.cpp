@@ -201,16 +201,16 @@ TEST(AnsiCodePageTest, EveryOtherCharacterHasBytesOfItsOwnOrBecomesAQuestionMark
 }
 
 TEST(AnsiCodePageTest, CountsTheCharactersThatBecomeQuestionMarks) {
-  struct Row {
+  struct Case {
     std::int32_t codePage;
     std::u16string text;
     std::size_t replaced;
   };
-  const Row rows[] = {
+  const Case cases[] = {
       {936, u"abc", 0},          {936, u"a?b", 0},          {936, u"한국어", 3},
       {936, u"a\U0001F600b", 1}, {936, u"\xD800\xDC00\xDC00", 2}, {1252, u"中€文", 2},
   };
-  for (const Row& row : rows) {
+  for (const Case& row : cases) {
     AnsiCodePage converter(row.codePage);
     std::size_t replaced = 99;
     converter.Encode(row.text, &replaced);
