@@ -1,5 +1,6 @@
 #include "artwork.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -158,7 +159,8 @@ double Interpolate(const std::array<double, 6>& x, const std::array<double, 6>& 
            (-2 * t3 + 3 * t2) * y[k + 1] + (t3 - t2) * h * slope[k + 1];
 }
 
-std::uint8_t Channel(const Ramp& ramp, std::uint8_t Rgb::*channel, int row)
+// The exact level of one channel at a row.
+double Level(const Ramp& ramp, std::uint8_t Rgb::*channel, int row)
 {
     if (row >= ramp.solidFrom) return ramp.solid.*channel;
     std::array<double, 6> x{}, y{};
@@ -168,17 +170,35 @@ std::uint8_t Channel(const Ramp& ramp, std::uint8_t Rgb::*channel, int row)
     }
     x[5] = ramp.solidFrom;
     y[5] = ramp.solid.*channel;
-    return static_cast<std::uint8_t>(std::lround(Interpolate(x, y, row)));
+    return Interpolate(x, y, row);
+}
+
+// One channel of a row: the level rounded, one colour across. Where the eased ramp comes within
+// half a step of the solid colour, rounding would land on it some rows early; there the row is
+// dithered instead: as many pixels one step off the solid colour, spread evenly, as give the
+// row its level as a mean, and at least one.
+void FillChannel(double level, std::uint8_t solid, bool beforeSolid, std::uint8_t Rgb::*channel, Rgb* row)
+{
+    const long rounded = std::lround(level);
+    long off = 0;
+    if (beforeSolid && rounded == solid)
+        off = std::max(1L, std::lround(std::abs(level - solid) * kPictureWidth));
+    const int step = level < solid ? -1 : 1;
+    for (long x = 0; x < kPictureWidth; ++x) {
+        const bool isOff = (x + 1) * off / kPictureWidth > x * off / kPictureWidth;
+        row[x].*channel = static_cast<std::uint8_t>(rounded + (isOff ? step : 0));
+    }
 }
 
 Image RampPicture(const Ramp& ramp)
 {
     Image image{kPictureWidth, kPictureHeight, {}};
-    image.pixels.reserve(static_cast<std::size_t>(kPictureWidth * kPictureHeight));
+    image.pixels.resize(static_cast<std::size_t>(kPictureWidth * kPictureHeight));
+    constexpr std::array<std::uint8_t Rgb::*, 3> kChannels = {&Rgb::r, &Rgb::g, &Rgb::b};
     for (int row = 0; row < kPictureHeight; ++row) {
-        const Rgb colour{Channel(ramp, &Rgb::r, row), Channel(ramp, &Rgb::g, row),
-                         Channel(ramp, &Rgb::b, row)};
-        image.pixels.insert(image.pixels.end(), kPictureWidth, colour);
+        Rgb* pixels = image.pixels.data() + static_cast<std::size_t>(row * kPictureWidth);
+        for (auto channel : kChannels)
+            FillChannel(Level(ramp, channel, row), ramp.solid.*channel, row < ramp.solidFrom, channel, pixels);
     }
     return image;
 }

@@ -240,6 +240,24 @@ TEST_P(RampPictureTest, IsSolidFromItsRowToTheBottom)
     EXPECT_EQ(wrong, 0);
 }
 
+// The eased ramp comes within half a step of the solid colour some rows early; rounding alone
+// made the pictures solid from rows 282 and 291.
+TEST_P(RampPictureTest, ReachesTheSolidColourOnlyAtItsRow)
+{
+    const Rgb want = GetParam().solid;
+    const auto isSolid = [&](int y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb p = Pixel(png_, x, y);
+            if (p.r != want.r || p.g != want.g || p.b != want.b) return false;
+        }
+        return true;
+    };
+    EXPECT_FALSE(isSolid(GetParam().solidFrom - 1)) << "the row before the solid one";
+    int firstSolid = GetParam().solidFrom;
+    while (firstSolid > 0 && isSolid(firstSolid - 1)) --firstSolid;
+    EXPECT_EQ(firstSolid, GetParam().solidFrom);
+}
+
 TEST_P(RampPictureTest, StartsNearWhite)
 {
     for (double channel : rows_[0].mean) EXPECT_GE(channel, 245.0);
