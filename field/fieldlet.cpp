@@ -219,7 +219,9 @@ void Fieldlet::UserControl_WriteProperties(host::PropertyBag& bag) {
   PassOver([&] { bag.WriteProperty(kKeyLocked, Variant::Boolean(Txt().Locked() != 0), Variant::Boolean(false)); });
   PassOver([&] { bag.WriteProperty(kKeyBackColor, Variant::Long(Txt().BackColor()), Variant::Long(kDefaultBackColor)); });
   PassOver([&] { bag.WriteProperty(kKeyDataType, Variant::Long(dataType_), Variant::Integer(kDefaultDataType)); });
-  PassOver([&] { bag.WriteProperty(kKeyDate, dtpDate().Get("Value"), Variant::Date(Date())); });
+  // No default that a date can equal: with today's date as the default, a date chosen on the day
+  // of saving would not be stored, and a later load would show the day of loading instead.
+  PassOver([&] { bag.WriteProperty(kKeyDate, dtpDate().Get("Value"), Variant()); });
 }
 
 // Goes straight to the constituents: no property let runs and no change name is sent. The saved

@@ -184,6 +184,21 @@ TEST_F(FieldTest, SavePassesOverAFontSizeItCannotRead) {
   EXPECT_EQ(keys, (Lines{"PBackColor", "PCaption", "PDataType", "PDate"}));
 }
 
+// Written with today as its default, a date chosen on the day of saving was not stored, and a
+// load on a later day showed that later day.
+TEST_F(FieldTest, ADateChosenOnTheDayOfSavingComesBackOnALaterDay) {
+  f().setDate(u"2024-03-15");  // today
+  MemoryPropertyBag bag;
+  field->WriteProperties(bag);
+  ASSERT_TRUE(bag.Has("PDate"));
+
+  host.clock = [] { return Today() + 1; };
+  host::memory::ControlInstance later(host, std::make_shared<Fieldlet>());
+  later.Initialize();
+  later.ReadProperties(bag);
+  EXPECT_EQ(later.As<Fieldlet>().setDate(), u"2024-03-15");
+}
+
 // ---- Loading ----
 
 TEST_F(FieldTest, LoadingAnEmptyBagGivesTheDefaultsAndTodayWithoutChangeNames) {
