@@ -9,6 +9,17 @@ namespace host::qt {
 
 namespace {
 std::string ProgIdOf(const UserControl& control) { return std::string(control.Class().progId); }
+
+// Runs `step`; a FormFileError from it names `path`.
+template <class Step>
+void NamingTheFile(const QString& path, Step step) {
+  try {
+    step();
+  } catch (const FormFileError& error) {
+    if (!error.file().empty()) throw;
+    throw error.InFile(path.toStdString());
+  }
+}
 }  // namespace
 
 QtControl& QtForm::Add(std::string name, ControlFactory factory, QWidget* parent,
@@ -50,6 +61,14 @@ const QtForm::Entry& QtForm::EntryFor(const SavedControl& saved) const {
 }
 
 void QtForm::Save(const QString& path) {
+  NamingTheFile(path, [&] { SaveTo(path); });
+}
+
+void QtForm::Load(const QString& path) {
+  NamingTheFile(path, [&] { LoadFrom(path); });
+}
+
+void QtForm::SaveTo(const QString& path) {
   std::vector<SavedControl> saved;
   for (const auto& e : controls_) {
     if (e.control.isNull()) continue;
@@ -69,18 +88,18 @@ void QtForm::Save(const QString& path) {
     throw FormFileError(0, error.what());
   }
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw FormFileError(0, "cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+  if (!file.open(QIODevice::WriteOnly)) throw FormFileError(0, "cannot write: " + file.errorString().toStdString());
   file.write(text.data(), static_cast<qint64>(text.size()));
-  if (!file.commit())
-    throw FormFileError(0, "cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+  if (!file.commit()) throw FormFileError(0, "cannot write: " + file.errorString().toStdString());
 }
 
-void QtForm::Load(const QString& path) {
+void QtForm::LoadFrom(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw FormFileError(0, "cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
-  const QByteArray bytes = file.readAll();
+  if (!file.open(QIODevice::ReadOnly)) throw FormFileError(0, "cannot read: " + file.errorString().toStdString());
+  // One byte past the limit is enough to refuse a larger file, whatever its size.
+  const QByteArray bytes = file.read(static_cast<qint64>(kFormFileMaxSize) + 1);
+  if (file.error() != QFileDevice::NoError)
+    throw FormFileError(0, "cannot read: " + file.errorString().toStdString());
   std::vector<SavedControl> saved = ReadFormFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 
   // A dry run on scratch controls, which no one sees and whose events go nowhere.

@@ -30,14 +30,17 @@ class QtForm {
   QtControl* Find(std::string_view name) const;
   QtHost& host() { return host_; }
 
-  // Writes every control's properties (WriteProperties) to the file, atomically: a failure
-  // leaves the file as it was. Throws FormFileError.
+  // Writes every control's properties (WriteProperties) to the file, atomically: a failure, a
+  // form beyond the limits of a form file among them, leaves the file as it was. Throws
+  // FormFileError naming the file.
   void Save(const QString& path);
 
   // Reads the file and restores each control named in it (ReadProperties). The whole file is
   // checked first, and each control's properties are tried on a scratch copy of the control, so
   // a file that is malformed, names a control the form lacks or of another class, or holds a
-  // value a control refuses, changes nothing. Throws FormFileError naming the line.
+  // value a control refuses, changes nothing; so does a file beyond the limits of a form file
+  // (form_file.h), which is refused before any control is built. Throws FormFileError naming the
+  // file and the line.
   void Load(const QString& path);
 
  private:
@@ -47,6 +50,8 @@ class QtForm {
     QPointer<QtControl> control;
   };
   const Entry& EntryFor(const SavedControl& saved) const;
+  void SaveTo(const QString& path);
+  void LoadFrom(const QString& path);
 
   QtHost& host_;
   std::vector<Entry> controls_;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -86,33 +87,46 @@ std::string Number(T v) {
   return std::string(buffer, end);
 }
 
+const char* Escape(char16_t c) {
+  switch (c) {
+    case u'"': return "\\\"";
+    case u'\\': return "\\\\";
+    case u'\n': return "\\n";
+    case u'\r': return "\\r";
+    case u'\t': return "\\t";
+    default: return nullptr;
+  }
+}
+
+// Runs of characters go out as UTF-8 in one piece; a 1 MB form is written in milliseconds.
 std::string Quoted(const std::u16string& text) {
   std::string out = "\"";
+  std::size_t plain = 0;  // start of the run of characters written as they are
+  const auto flush = [&](std::size_t end) {
+    if (end > plain) out += platform::ToUtf8(std::u16string_view(text).substr(plain, end - plain));
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
     if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      out += platform::ToUtf8(text.substr(i, 2));
-      ++i;
-    } else if (c == u'"') {
-      out += "\\\"";
-    } else if (c == u'\\') {
-      out += "\\\\";
-    } else if (c == u'\n') {
-      out += "\\n";
-    } else if (c == u'\r') {
-      out += "\\r";
-    } else if (c == u'\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7F || high || low) {
-      // Control characters and unpaired surrogates, which UTF-8 cannot carry as they are.
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+      ++i;  // a pair, written as it is
+      continue;
+    }
+    const char* escape = Escape(c);
+    // Control characters and unpaired surrogates, which UTF-8 cannot carry as they are.
+    const bool coded = escape == nullptr && (c < 0x20 || c == 0x7F || high || low);
+    if (escape == nullptr && !coded) continue;
+    flush(i);
+    plain = i + 1;
+    if (escape != nullptr) {
       out += escape;
     } else {
-      out += platform::ToUtf8(text.substr(i, 1));
+      char unit[8];
+      std::snprintf(unit, sizeof unit, "\\u%04X", static_cast<unsigned>(c));
+      out += unit;
     }
   }
+  flush(text.size());
   return out + "\"";
 }
 
@@ -222,6 +236,8 @@ class Reader {
       }
     }
     flush();
+    if (out.size() > kFormFileMaxStringLength)
+      Fail("the string is longer than the limit of " + std::to_string(kFormFileMaxStringLength) + " characters");
     return out;
   }
 
@@ -262,6 +278,8 @@ class Reader {
                                                           QByteArray::AbortOnBase64DecodingErrors);
       if (!decoded) Fail("the bytes are not valid base64");
       const QByteArray& raw = decoded.decoded;
+      if (static_cast<std::size_t>(raw.size()) > kFormFileMaxBytesLength)
+        Fail("the bytes value is longer than the limit of " + std::to_string(kFormFileMaxBytesLength) + " bytes");
       return Variant::Bytes(std::vector<std::uint8_t>(raw.begin(), raw.end()));
     }
     Fail("unknown type \"" + std::string(type) + "\"");
@@ -275,19 +293,50 @@ class Reader {
 
 bool IsFormName(std::string_view name) { return IsName(name); }
 
+namespace {
+[[noreturn]] void RaiseLimit(const std::string& what, std::size_t limit, const char* unit) {
+  platform::Raise(platform::kInvalidCall,
+                  what + " is beyond the limit of a form file, " + std::to_string(limit) + " " + unit);
+}
+
+// What the reader would refuse, refused before anything is written.
+void CheckLimits(const SavedControl& c) {
+  if (c.entries.size() > kFormFileMaxEntries)
+    RaiseLimit("Control \"" + c.name + "\" has " + std::to_string(c.entries.size()) + " entries, which",
+               kFormFileMaxEntries, "entries a control");
+  for (const auto& e : c.entries) {
+    const std::string where = "Entry \"" + e.key + "\" of control \"" + c.name + "\"";
+    if (e.value.type() == VarType::String && e.value.AsString().size() > kFormFileMaxStringLength)
+      RaiseLimit(where, kFormFileMaxStringLength, "characters a string");
+    if (e.value.type() == VarType::Bytes && e.value.AsBytes().size() > kFormFileMaxBytesLength)
+      RaiseLimit(where, kFormFileMaxBytesLength, "bytes a value");
+  }
+}
+}  // namespace
+
 std::string WriteFormFile(const std::vector<SavedControl>& controls) {
+  if (controls.size() > kFormFileMaxControls)
+    RaiseLimit("A form of " + std::to_string(controls.size()) + " controls", kFormFileMaxControls, "controls");
   std::string out = std::string(kFormFileMagic) + " " + std::to_string(kFormFileVersion) + "\n";
   for (const auto& c : controls) {
     if (!IsName(c.name) || !IsProgId(c.progId))
       platform::Raise(platform::kInvalidCall, "A control named \"" + c.name + "\" cannot be saved in a form file");
+    CheckLimits(c);
     out += "control " + c.name + " " + c.progId + "\n";
     for (const auto& e : c.entries) out += "  " + e.key + " " + ValueText(e.value) + "\n";
     out += "end\n";
   }
+  if (out.size() > kFormFileMaxSize)
+    RaiseLimit("The form's text of " + std::to_string(out.size()) + " bytes", kFormFileMaxSize, "bytes");
   return out;
 }
 
 std::vector<SavedControl> ReadFormFile(std::string_view text) {
+  if (text.size() > kFormFileMaxSize) {
+    const auto line = static_cast<int>(std::count(text.begin(), text.begin() + kFormFileMaxSize, '\n')) + 1;
+    throw FormFileError(line, "the file is larger than the limit of a form file, " +
+                                  std::to_string(kFormFileMaxSize) + " bytes");
+  }
   std::vector<SavedControl> controls;
   std::set<std::string, std::less<>> names;
   std::set<std::string, std::less<>> keys;
@@ -317,6 +366,8 @@ std::vector<SavedControl> ReadFormFile(std::string_view text) {
       if (!IsProgId(progId)) reader.Fail("control \"" + std::string(name) + "\" needs a class (such as Gaugekit.Gaugelet)");
       if (!rest.empty()) reader.Fail("unexpected \"" + std::string(rest) + "\" after the class");
       if (!names.insert(std::string(name)).second) reader.Fail("control \"" + std::string(name) + "\" appears twice");
+      if (controls.size() == kFormFileMaxControls)
+        reader.Fail("more controls than the limit of a form file, " + std::to_string(kFormFileMaxControls));
       controls.push_back({std::string(name), std::string(progId), {}, number});
       keys.clear();
       inControl = true;
@@ -330,6 +381,9 @@ std::vector<SavedControl> ReadFormFile(std::string_view text) {
       const std::string_view type = Word(rest);
       if (type.empty()) reader.Fail("property \"" + std::string(first) + "\" has no type");
       if (!keys.insert(std::string(first)).second) reader.Fail("property \"" + std::string(first) + "\" appears twice");
+      if (controls.back().entries.size() == kFormFileMaxEntries)
+        reader.Fail("control \"" + controls.back().name + "\" has more entries than the limit of a form file, " +
+                    std::to_string(kFormFileMaxEntries));
       controls.back().entries.push_back({std::string(first), reader.Value(type, rest), number});
     }
   }

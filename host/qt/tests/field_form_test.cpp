@@ -1,6 +1,8 @@
 // The edit field on a real form: clicks, keys, focus and the calendar through real widgets.
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -303,6 +305,79 @@ TEST_F(FieldFormTest, SaveThenLoadRestoresTheFieldAndItsDate) {
   EXPECT_EQ(F(again).setDate(), u"2012-09-06");  // the saved date, not today's
   EXPECT_EQ(Txt(again).text(), QString::fromUtf8("张三 \"x\""));
   EXPECT_DOUBLE_EQ(Lb(again).font().pointSizeF(), 12);
+}
+
+// A date equal to the day of saving was left out of the file and came back as the day of loading.
+TEST_F(FieldFormTest, ADateChosenOnTheDayOfSavingComesBackOnALaterDay) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("form.dsk");
+  QtControl& field = AddField();
+  F(field).setDate(u"2024-03-15");  // today on the host's clock
+  form.Save(path);
+
+  host.clock = [] { return 45367.0; };  // the next day
+  QtForm restored(host);
+  QtControl& again = AddField("field", &restored);
+  restored.Load(path);
+  EXPECT_EQ(F(again).setDate(), u"2024-03-15");
+}
+
+// A caption beyond the limit would make a file that no load accepts: saving refuses it and
+// leaves the file as it was.
+TEST_F(FieldFormTest, ACaptionBeyondTheLimitIsNotSavedAndTheFileStays) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("form.dsk");
+  QtControl& field = AddField();
+  F(field).Caption(u"first");
+  form.Save(path);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+
+  F(field).Caption(std::u16string(kFormFileMaxStringLength + 1, u'长'));
+  try {
+    form.Save(path);
+    FAIL() << "saved";
+  } catch (const FormFileError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(path.toStdString() + ": ", 0), 0u) << e.what();
+    EXPECT_NE(std::string(e.what()).find(std::to_string(kFormFileMaxStringLength)), std::string::npos) << e.what();
+  }
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"form.dsk"});
+}
+
+// The longest caption and text a form file holds load, and the label and the open text box
+// draw them.
+TEST_F(FieldFormTest, TheLongestAllowedCaptionAndTextLoadAndDraw) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("form.dsk");
+  QtControl& field = AddField();
+  const std::u16string longest(kFormFileMaxStringLength, u'长');
+  F(field).Caption(longest);
+  F(field).Text(longest);
+  form.Save(path);
+
+  QtForm restored(host);
+  QtControl& again = AddField("again", &restored);
+  Show();
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray text = file.readAll().replace("control field ", "control again ");
+    file.seek(0);
+    file.write(text);
+  }
+  restored.Load(path);
+  EXPECT_EQ(F(again).Caption(), longest);
+  EXPECT_EQ(Lb(again).text().size(), static_cast<qsizetype>(kFormFileMaxStringLength));
+  const QImage label = window.grab().toImage();
+  EXPECT_FALSE(label.isNull());
+  QTest::mouseClick(&Lb(again), Qt::LeftButton);
+  ASSERT_TRUE(Txt(again).isVisibleTo(&window));
+  EXPECT_EQ(Txt(again).text().size(), static_cast<qsizetype>(kFormFileMaxStringLength));
+  EXPECT_FALSE(window.grab().toImage().isNull());
 }
 
 TEST_F(FieldFormTest, AValueTheFieldRefusesAtLoadingChangesNoControl) {

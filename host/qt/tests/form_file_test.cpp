@@ -3,6 +3,21 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QRegularExpression>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "field/fieldlet.h"
 #include "gauge/gaugelet.h"
 #include "host/font.h"
 #include "host/qt/tests/fixture.h"
@@ -12,6 +27,13 @@ namespace host::qt::testing {
 namespace {
 
 using platform::Variant;
+
+std::string Repeat(const std::string& piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
 
 struct ValueCase {
   const char* name;
@@ -130,6 +152,97 @@ TEST_P(FormFileMalformed, RefusedNamingTheLine) {
 INSTANTIATE_TEST_SUITE_P(Faults, FormFileMalformed, ::testing::ValuesIn(kMalformed),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// ---- limits ----
+
+// A form of `controls` controls named c0, c1, ..., each holding `entry` under keys K0, K1, ...
+// `entries` times.
+std::string Form(std::size_t controls, std::size_t entries, const std::string& entry) {
+  std::string text = "desklets-form 1\n";
+  for (std::size_t c = 0; c < controls; ++c) {
+    text += "control c" + std::to_string(c) + " X.Y\n";
+    for (std::size_t k = 0; k < entries; ++k) text += "  K" + std::to_string(k) + " " + entry + "\n";
+    text += "end\n";
+  }
+  return text;
+}
+std::string Quote(const std::string& inside) { return "string \"" + inside + "\""; }
+std::string Base64Bytes(std::size_t n) {
+  return "bytes " + QByteArray(static_cast<qsizetype>(n), 'z').toBase64().toStdString();
+}
+// 1 MiB and more of comment lines after the header, 64 bytes a line.
+std::string CommentedForm(std::size_t size) {
+  std::string text = "desklets-form 1\n";
+  while (text.size() < size) text += "#" + std::string(62, '-') + "\n";
+  return text.substr(0, size);
+}
+
+struct LimitCase {
+  const char* name;
+  std::function<std::string()> atLimit;  // read without complaint
+  std::function<std::string()> beyond;   // refused
+  int line;                              // of the refusal
+  std::size_t limit;                     // named in the message
+};
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class FormFileLimits : public ::testing::TestWithParam<LimitCase> {};
+
+const LimitCase kLimits[] = {
+    {"FileSize", [] { return CommentedForm(kFormFileMaxSize); }, [] { return CommentedForm(kFormFileMaxSize + 1); },
+     static_cast<int>(kFormFileMaxSize / 64) + 1, kFormFileMaxSize},
+    {"StringLength", [] { return Form(1, 1, Quote(std::string(kFormFileMaxStringLength, 'x'))); },
+     [] { return Form(1, 1, Quote(std::string(kFormFileMaxStringLength + 1, 'x'))); }, 3, kFormFileMaxStringLength},
+    // Counted in characters, not in the bytes that write them.
+    {"StringLengthOfEscapes", [] { return Form(1, 1, Quote(Repeat("\\u4E2D", kFormFileMaxStringLength))); },
+     [] { return Form(1, 1, Quote(Repeat("\\u4E2D", kFormFileMaxStringLength + 1))); }, 3, kFormFileMaxStringLength},
+    {"BytesLength", [] { return Form(1, 1, Base64Bytes(kFormFileMaxBytesLength)); },
+     [] { return Form(1, 1, Base64Bytes(kFormFileMaxBytesLength + 1)); }, 3, kFormFileMaxBytesLength},
+    {"Controls", [] { return Form(kFormFileMaxControls, 0, ""); }, [] { return Form(kFormFileMaxControls + 1, 0, ""); },
+     static_cast<int>(2 * kFormFileMaxControls) + 2, kFormFileMaxControls},
+    {"Entries", [] { return Form(1, kFormFileMaxEntries, "empty"); },
+     [] { return Form(1, kFormFileMaxEntries + 1, "empty"); }, static_cast<int>(kFormFileMaxEntries) + 3,
+     kFormFileMaxEntries},
+};
+
+TEST_P(FormFileLimits, ReadUpToTheLimitAndRefusedBeyondItNamingLineAndLimit) {
+  const auto& c = GetParam();
+  EXPECT_NO_THROW(ReadFormFile(c.atLimit()));
+  try {
+    ReadFormFile(c.beyond());
+    FAIL() << "accepted";
+  } catch (const FormFileError& e) {
+    EXPECT_EQ(e.line(), c.line) << e.what();
+    EXPECT_NE(std::string(e.what()).find("limit"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(std::to_string(c.limit)), std::string::npos) << e.what();
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Limits, FormFileLimits, ::testing::ValuesIn(kLimits),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// What the reader would refuse is not written either.
+TEST(FormFileText, AFormBeyondALimitIsNotWritten) {
+  const std::vector<SavedControl> forms[] = {
+      {{"a", "X.Y", {{"K", Variant::String(std::u16string(kFormFileMaxStringLength + 1, u'x')), 0}}, 0}},
+      {{"a", "X.Y", {{"K", Variant::Bytes(std::vector<std::uint8_t>(kFormFileMaxBytesLength + 1)), 0}}, 0}},
+      std::vector<SavedControl>(kFormFileMaxControls + 1, SavedControl{"a", "X.Y", {}, 0}),
+      {{"a", "X.Y", std::vector<SavedEntry>(kFormFileMaxEntries + 1, SavedEntry{"K", Variant(), 0}), 0}},
+      // Each string within its limit, the whole beyond the file's.
+      {{"a", "X.Y",
+        std::vector<SavedEntry>(kFormFileMaxSize / kFormFileMaxStringLength + 1,
+                                SavedEntry{"K", Variant::String(std::u16string(kFormFileMaxStringLength, u'x')), 0}),
+        0}},
+  };
+  for (const auto& form : forms) {
+    try {
+      WriteFormFile(form);
+      ADD_FAILURE() << "written";
+    } catch (const platform::RuntimeError& e) {
+      EXPECT_EQ(e.number(), platform::kInvalidCall);
+      EXPECT_NE(std::string(e.what()).find("limit"), std::string::npos) << e.what();
+    }
+  }
+}
+
 // ---- a form with two progress bars ----
 
 class FormFileOnForm : public FormTest {
@@ -212,12 +325,46 @@ TEST_F(FormFileOnForm, AFaultAnywhereInTheFileAppliesNothing) {
       ADD_FAILURE() << "loaded";
     } catch (const FormFileError& e) {
       EXPECT_EQ(e.line(), c.line) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(path.toStdString() + ": line ", 0), 0u) << e.what();
     }
     EXPECT_EQ(G(first).Max(), 100);
     EXPECT_EQ(G(first).Value(), 0);
     EXPECT_EQ(G(second).Value(), 10);
     EXPECT_EQ(Caption(second), "10%");
     EXPECT_TRUE(trace.empty()) << trace.front();
+  }
+}
+
+// A 200 MB caption once took 3 GB and crashed inside Qt's text drawing; now such a file is
+// refused before anything is built.
+TEST_F(FormFileOnForm, AFileBeyondALimitIsRefusedNamingFileLineAndLimit) {
+  QtControl& bar = AddBar(form, window, "bar");
+  G(bar).Value(10);
+  Write("desklets-form 1\ncontrol bar Gaugekit.Gaugelet\n  Value long 50\n  Caption string \"" +
+        std::string(kFormFileMaxStringLength + 1, 'x') + "\"\nend\n");
+  trace.clear();
+  try {
+    form.Load(path);
+    FAIL() << "loaded";
+  } catch (const FormFileError& e) {
+    EXPECT_EQ(e.file(), path.toStdString());
+    EXPECT_EQ(e.line(), 4);
+    EXPECT_EQ(std::string(e.what()).rfind(path.toStdString() + ": line 4: ", 0), 0u) << e.what();
+    EXPECT_NE(std::string(e.what()).find(std::to_string(kFormFileMaxStringLength)), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(G(bar).Value(), 10);
+  EXPECT_EQ(Caption(bar), "10%");
+  EXPECT_TRUE(trace.empty()) << trace.front();
+}
+
+TEST_F(FormFileOnForm, AFileThatCannotBeReadIsNamed) {
+  AddBar(form, window, "bar");
+  const QString missing = dir.filePath("missing.dsk");
+  try {
+    form.Load(missing);
+    FAIL() << "loaded";
+  } catch (const FormFileError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(missing.toStdString() + ": cannot read", 0), 0u) << e.what();
   }
 }
 
@@ -228,7 +375,98 @@ TEST_F(FormFileOnForm, SavingWhereNoFileCanBeIsAClearError) {
     FAIL() << "saved";
   } catch (const FormFileError& e) {
     EXPECT_NE(std::string(e.what()).find("cannot write"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("no such folder/form.dsk"), std::string::npos) << e.what();
   }
+}
+
+// ---- saving, killed ----
+
+// Whether process `pid` has a file open in `folder` (a save's new file, perhaps still unnamed).
+bool HasFileOpenIn(pid_t pid, const QString& folder) {
+  namespace fs = std::filesystem;
+  const std::string inside = folder.toStdString() + "/";
+  std::error_code error;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    if (fs::read_symlink(fd.path(), error).string().rfind(inside, 0) == 0) return true;
+  }
+  return false;
+}
+
+// A process saving a large form over and over is killed at random moments, many of them in the
+// middle of writing: the file on disk is always the whole of one form or of the other, never a
+// mix or a part.
+TEST_F(FormFileOnForm, SavingKilledAtRandomMomentsLeavesOneWholeForm) {
+  // Two forms of the same fields, each half a megabyte, that differ in every caption.
+  constexpr int kFields = 10;
+  constexpr int kKills = 24;
+  QWidget parent;
+  QtForm old(host), young(host);
+  for (int i = 0; i < kFields; ++i) {
+    const std::string name = "field" + std::to_string(i);
+    const auto add = [&](QtForm& f, char16_t fill) {
+      f.Add(name, [] { return std::make_shared<field::Fieldlet>(); }, &parent, QSizeF(3000, 300))
+          .As<field::Fieldlet>()
+          .Caption(std::u16string(kFormFileMaxStringLength, fill));
+    };
+    add(old, u'旧');
+    add(young, u'新');
+  }
+  young.Save(path);
+  const std::string youngText = Read();
+  old.Save(path);
+  const std::string oldText = Read();
+  ASSERT_GT(oldText.size(), kFormFileMaxSize * 4 / 10);
+
+  const unsigned seed = std::random_device()();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  int midWrite = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      // One byte down the pipe after each whole save.
+      close(done[0]);
+      try {
+        for (bool y = true;; y = !y) {
+          (y ? young : old).Save(path);
+          if (write(done[1], "s", 1) != 1) break;
+        }
+      } catch (...) {
+      }
+      _exit(2);
+    }
+    close(done[1]);
+    // Past one whole save, so that the child is in its loop; then a random moment within the
+    // next two saves, as long as one took.
+    char byte = 0;
+    ASSERT_EQ(read(done[0], &byte, 1), 1) << "the saving process ended";
+    const auto first = std::chrono::steady_clock::now();
+    ASSERT_EQ(read(done[0], &byte, 1), 1) << "the saving process ended";
+    const auto oneSave = std::chrono::steady_clock::now() - first;
+    std::uniform_int_distribution<long> delay(0, 2 * std::chrono::duration_cast<std::chrono::microseconds>(oneSave).count());
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    // Stopped first, to count the kills that land while a save has its new file open.
+    ::kill(child, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    if (WIFSTOPPED(status) && HasFileOpenIn(child, dir.path())) ++midWrite;
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(done[0]);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving process ended by itself";
+
+    const std::string text = Read();
+    ASSERT_TRUE(text == oldText || text == youngText)
+        << "kill " << kill << ": the file holds " << text.size() << " bytes of neither form";
+    // A save cut short may leave its temporary file beside the form.
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+      if (name != "form.dsk") QFile::remove(dir.filePath(name));
+  }
+  RecordProperty("KilledWhileWriting", midWrite);
 }
 
 }  // namespace
