@@ -1,0 +1,33 @@
+// The form-file reader on any bytes. It must refuse them with a FormFileError or read them; what
+// it reads must write out (WriteFormFile) and read back to the same text. Anything else (a crash,
+// another exception, a leak, undefined behaviour, a text that changes) aborts.
+//
+//   form_fuzz -dict=fuzz/form.dict -max_total_time=300 corpus fuzz/corpus/form
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "host/qt/form_file.h"
+#include "platform/error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::vector<host::qt::SavedControl> read;
+  try {
+    read = host::qt::ReadFormFile(text);
+  } catch (const host::qt::FormFileError&) {
+    return 0;
+  }
+  // A file that loads can be saved again, and saving is a fixed point.
+  try {
+    const std::string written = host::qt::WriteFormFile(read);
+    const std::string again = host::qt::WriteFormFile(host::qt::ReadFormFile(written));
+    if (again != written) std::abort();
+  } catch (const host::qt::FormFileError&) {
+    std::abort();
+  } catch (const platform::RuntimeError&) {
+    std::abort();
+  }
+  return 0;
+}
