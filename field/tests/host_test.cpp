@@ -13,6 +13,7 @@ struct ValueCase {
   std::int32_t error;  // 0 when accepted
   double expected;     // the picker's date afterwards
 };
+void PrintTo(const ValueCase& row, std::ostream* os) { *os << row.name; }
 
 class PickerValue : public FieldTest, public ::testing::WithParamInterface<ValueCase> {};
 
@@ -70,6 +71,7 @@ struct HiddenCase {
   const char* name;
   std::function<void(FieldTest&)> setFocus;
 };
+void PrintTo(const HiddenCase& row, std::ostream* os) { *os << row.name; }
 
 class HiddenFocus : public FieldTest, public ::testing::WithParamInterface<HiddenCase> {};
 
@@ -113,6 +115,7 @@ struct Misuse {
   const char* name;
   std::function<void(host::memory::User&)> act;
 };
+void PrintTo(const Misuse& row, std::ostream* os) { *os << row.name; }
 
 class ImpossibleInput : public FieldTest, public ::testing::WithParamInterface<Misuse> {};
 

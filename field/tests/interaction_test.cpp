@@ -17,6 +17,7 @@ struct OpenCase {
   Lines actions;
   const char* focus;
 };
+void PrintTo(const OpenCase& row, std::ostream* os) { *os << row.name; }
 
 class Opening : public FieldTest, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -81,6 +82,7 @@ struct KeyCase {
   const char16_t* text;
   Lines notices;
 };
+void PrintTo(const KeyCase& row, std::ostream* os) { *os << row.name; }
 
 class KeyPressByReference : public FieldTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -248,6 +250,7 @@ struct Unhandled {
   const char* constituent;
   const char* event;
 };
+void PrintTo(const Unhandled& row, std::ostream* os) { *os << row.name; }
 
 class NothingElseIsHandled : public FieldTest, public ::testing::WithParamInterface<Unhandled> {};
 
@@ -283,6 +286,7 @@ struct HandlerFailure {
   std::function<void(FieldTest&)> run;
   std::function<void(FieldTest&)> check;
 };
+void PrintTo(const HandlerFailure& row, std::ostream* os) { *os << row.name; }
 
 class HandlerError : public FieldTest, public ::testing::WithParamInterface<HandlerFailure> {};
 

@@ -54,6 +54,7 @@ struct SizeCase {
   float w, h;
   float underline;
 };
+void PrintTo(const SizeCase& row, std::ostream* os) { *os << row.name; }
 
 class ResizeRule : public FieldTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -226,6 +227,7 @@ struct LoadCase {
   std::function<void(MemoryPropertyBag&)> fill;
   std::function<void(FieldTest&)> check;
 };
+void PrintTo(const LoadCase& row, std::ostream* os) { *os << row.name; }
 
 class Load : public FieldTest, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -299,6 +301,7 @@ struct BadLoad {
   std::int32_t error;
   std::int32_t dataType;  // after the failed load; it was 3
 };
+void PrintTo(const BadLoad& row, std::ostream* os) { *os << row.name; }
 
 class LoadFailure : public FieldTest, public ::testing::WithParamInterface<BadLoad> {};
 

@@ -16,6 +16,7 @@ struct LetCase {
   std::function<void(Fieldlet&)> let;
   Lines log;  // everything asked of the host, reads included
 };
+void PrintTo(const LetCase& row, std::ostream* os) { *os << row.name; }
 
 class LetSteps : public FieldTest, public ::testing::WithParamInterface<LetCase> {};
 
@@ -65,6 +66,7 @@ struct GetCase {
   const char* property;
   Variant expected;
 };
+void PrintTo(const GetCase& row, std::ostream* os) { *os << row.name; }
 
 class Getters : public FieldTest, public ::testing::WithParamInterface<GetCase> {};
 
@@ -128,6 +130,7 @@ struct LocaleCase {
   std::u16string shortDate;
   const char16_t* shown;  // the design date, 6 September 2012
 };
+void PrintTo(const LocaleCase& row, std::ostream* os) { *os << row.name; }
 
 class DateText : public ::testing::TestWithParam<LocaleCase> {};
 
@@ -160,6 +163,7 @@ struct FailCase {
   std::int32_t error;
   std::function<void(FieldTest&)> check;  // what stays done and what does not happen
 };
+void PrintTo(const FailCase& row, std::ostream* os) { *os << row.name; }
 
 class LetFailure : public FieldTest, public ::testing::WithParamInterface<FailCase> {};
 

@@ -36,6 +36,7 @@ struct LetCase {
   std::int32_t v;
   bool accepted;
 };
+void PrintTo(const LetCase& row, std::ostream* os) { *os << row.name; }
 
 class LetRules : public BarTest, public ::testing::WithParamInterface<LetCase> {};
 
@@ -131,6 +132,7 @@ struct DisplayCase {
   const char16_t* caption;
   double fraction;  // of the control's width
 };
+void PrintTo(const DisplayCase& row, std::ostream* os) { *os << row.name; }
 
 class Display : public BarTest, public ::testing::WithParamInterface<DisplayCase> {};
 
@@ -159,6 +161,7 @@ struct FailureCase {
   Access access;
   std::vector<std::string> actions;  // what still happens for Value := 1 with Max 4
 };
+void PrintTo(const FailureCase& row, std::ostream* os) { *os << row.name; }
 
 class StepFailure : public BarTest, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -127,6 +127,7 @@ struct LoadCase {
   const char16_t* caption;
   bool fillShown;
 };
+void PrintTo(const LoadCase& row, std::ostream* os) { *os << row.name; }
 
 class Load : public BarTest, public ::testing::WithParamInterface<LoadCase> {};
 

@@ -18,6 +18,7 @@ struct FaultCase {
   int error;  // 0: no fault
   double result;
 };
+void PrintTo(const FaultCase& row, std::ostream* os) { *os << row.name; }
 
 class FloatFaults : public ::testing::TestWithParam<FaultCase> {};
 
