@@ -261,6 +261,7 @@ class Reader {
       if (!text.empty()) Fail("an empty value takes nothing after its type");
       return {};
     }
+    if (type == "bytes" && text.empty()) return Variant::Bytes({});  // as an empty array is written
     if (text.empty()) Fail("the value is missing");
     if (type == "integer") return Variant::Integer(Integral<std::int16_t>(text, "integer"));
     if (type == "long") return Variant::Long(Integral<std::int32_t>(text, "long"));
@@ -274,6 +275,8 @@ class Reader {
     }
     if (type == "date") return Variant::Date(Date(text));
     if (type == "bytes") {
+      // A lone last character holds six bits, less than a byte: Qt decodes it to nothing.
+      if (text.size() % 4 == 1) Fail("the bytes are not valid base64");
       const auto decoded = QByteArray::fromBase64Encoding(QByteArray(text.data(), static_cast<qsizetype>(text.size())),
                                                           QByteArray::AbortOnBase64DecodingErrors);
       if (!decoded) Fail("the bytes are not valid base64");
@@ -282,7 +285,9 @@ class Reader {
         Fail("the bytes value is longer than the limit of " + std::to_string(kFormFileMaxBytesLength) + " bytes");
       return Variant::Bytes(std::vector<std::uint8_t>(raw.begin(), raw.end()));
     }
-    Fail("unknown type \"" + std::string(type) + "\"");
+    std::string known;
+    for (const auto& t : kTypeNames) known += (known.empty() ? "" : ", ") + std::string(t.name);
+    Fail("unknown type \"" + std::string(type) + "\" (a type is one of " + known + ")");
   }
 
  private:

@@ -73,7 +73,6 @@ TEST_P(FormFileValues, WrittenReadablyAndReadBackTheSame) {
   const auto& c = GetParam();
   const std::string text = WriteFormFile({{"form1", "Test.Control", {{"Key", c.value, 0}}, 0}});
   EXPECT_EQ(text, "desklets-form 1\ncontrol form1 Test.Control\n  Key " + std::string(c.written) + "\nend\n");
-  if (c.value.type() == platform::VarType::Bytes && c.value.AsBytes().empty()) return;  // "bytes " needs a value
   const auto read = ReadFormFile(text);
   ASSERT_EQ(read.size(), 1u);
   ASSERT_EQ(read[0].entries.size(), 1u);
@@ -133,6 +132,8 @@ const MalformedCase kMalformed[] = {
     {"ShortUnicodeEscape", "desklets-form 1\ncontrol a X.Y\n K string \"\\u12\"\nend\n", 3, "four hexadecimal"},
     {"InvalidUtf8", "desklets-form 1\ncontrol a X.Y\n K string \"\xC3\x28\"\nend\n", 3, "UTF-8"},
     {"BadBase64", "desklets-form 1\ncontrol a X.Y\n K bytes AA*=\nend\n", 3, "base64"},
+    // Found by form_fuzz: Qt decoded it to no bytes, which saved as a file no load accepted.
+    {"Base64OfLessThanAByte", "desklets-form 1\ncontrol a X.Y\n K bytes AAAA0\nend\n", 3, "base64"},
     {"MissingValue", "desklets-form 1\ncontrol a X.Y\n K long\nend\n", 3, "missing"},
 };
 
