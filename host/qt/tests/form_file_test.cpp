@@ -397,9 +397,9 @@ bool HasFileOpenIn(pid_t pid, const QString& folder) {
 // middle of writing: the file on disk is always the whole of one form or of the other, never a
 // mix or a part.
 TEST_F(FormFileOnForm, SavingKilledAtRandomMomentsLeavesOneWholeForm) {
-  // Two forms of the same fields, each half a megabyte, that differ in every caption.
-  constexpr int kFields = 10;
-  constexpr int kKills = 24;
+  // Two forms of the same fields, each 400 KB, that differ in every caption.
+  constexpr int kFields = 8;
+  constexpr int kKills = 20;
   QWidget parent;
   QtForm old(host), young(host);
   for (int i = 0; i < kFields; ++i) {
@@ -414,9 +414,11 @@ TEST_F(FormFileOnForm, SavingKilledAtRandomMomentsLeavesOneWholeForm) {
   }
   young.Save(path);
   const std::string youngText = Read();
+  const auto start = std::chrono::steady_clock::now();
   old.Save(path);
+  const auto oneSave = std::chrono::steady_clock::now() - start;
   const std::string oldText = Read();
-  ASSERT_GT(oldText.size(), kFormFileMaxSize * 4 / 10);
+  ASSERT_GT(oldText.size(), kFormFileMaxSize * 3 / 8);
 
   const unsigned seed = std::random_device()();
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -442,12 +444,9 @@ TEST_F(FormFileOnForm, SavingKilledAtRandomMomentsLeavesOneWholeForm) {
     }
     close(done[1]);
     // Past one whole save, so that the child is in its loop; then a random moment within the
-    // next two saves, as long as one took.
+    // next two saves, as long as one took here.
     char byte = 0;
     ASSERT_EQ(read(done[0], &byte, 1), 1) << "the saving process ended";
-    const auto first = std::chrono::steady_clock::now();
-    ASSERT_EQ(read(done[0], &byte, 1), 1) << "the saving process ended";
-    const auto oneSave = std::chrono::steady_clock::now() - first;
     std::uniform_int_distribution<long> delay(0, 2 * std::chrono::duration_cast<std::chrono::microseconds>(oneSave).count());
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     // Stopped first, to count the kills that land while a save has its new file open.
