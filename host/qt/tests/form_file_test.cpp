@@ -393,7 +393,7 @@ bool HasFileOpenIn(pid_t pid, const QString& folder) {
   return false;
 }
 
-// A process saving a large form over and over is killed at random moments, many of them in the
+// A process saving a large form over and over is killed at random moments, some of them in the
 // middle of writing: the file on disk is always the whole of one form or of the other, never a
 // mix or a part.
 TEST_F(FormFileOnForm, SavingKilledAtRandomMomentsLeavesOneWholeForm) {
@@ -416,7 +416,8 @@ TEST_F(FormFileOnForm, SavingKilledAtRandomMomentsLeavesOneWholeForm) {
   const std::string youngText = Read();
   const auto start = std::chrono::steady_clock::now();
   old.Save(path);
-  const auto oneSave = std::chrono::steady_clock::now() - start;
+  const auto oneSave =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
   const std::string oldText = Read();
   ASSERT_GT(oldText.size(), kFormFileMaxSize * 3 / 8);
 
@@ -443,11 +444,20 @@ TEST_F(FormFileOnForm, SavingKilledAtRandomMomentsLeavesOneWholeForm) {
       _exit(2);
     }
     close(done[1]);
+    // A failed assertion leaves no process saving behind.
+    struct Reaper {
+      pid_t pid;
+      ~Reaper() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    } reaper{child};
     // Past one whole save, so that the child is in its loop; then a random moment within the
     // next two saves, as long as one took here.
     char byte = 0;
     ASSERT_EQ(read(done[0], &byte, 1), 1) << "the saving process ended";
-    std::uniform_int_distribution<long> delay(0, 2 * std::chrono::duration_cast<std::chrono::microseconds>(oneSave).count());
+    std::uniform_int_distribution<long> delay(0, 2 * static_cast<long>(oneSave));
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     // Stopped first, to count the kills that land while a save has its new file open.
     ::kill(child, SIGSTOP);
@@ -456,6 +466,7 @@ TEST_F(FormFileOnForm, SavingKilledAtRandomMomentsLeavesOneWholeForm) {
     if (WIFSTOPPED(status) && HasFileOpenIn(child, dir.path())) ++midWrite;
     ::kill(child, SIGKILL);
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    reaper.pid = 0;
     close(done[0]);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving process ended by itself";
 
