@@ -1,5 +1,6 @@
 # Run as a test: fails when a test name carries gtest's print of a parameter ("GetParam() = ...",
-# often a byte dump with addresses) instead of a name of its own, or is longer than a line.
+# often a byte dump with addresses) instead of a name of its own, names a table row only by its
+# number, or is longer than a line.
 #   cmake -DBUILD_DIR=<build> -P CheckTestNames.cmake
 set(max_length 120)
 execute_process(COMMAND ${CMAKE_CTEST_COMMAND} -N --test-dir ${BUILD_DIR}
@@ -19,6 +20,9 @@ foreach(line IN LISTS lines)
   string(LENGTH "${name}" length)
   if(name MATCHES "GetParam\\(\\)|TypeParam")
     message(SEND_ERROR "names its parameter by gtest's print of it: ${name}")
+    math(EXPR faults "${faults} + 1")
+  elseif(name MATCHES "/[0-9]+$")
+    message(SEND_ERROR "a table row known only by its number: ${name}")
     math(EXPR faults "${faults} + 1")
   elseif(length GREATER max_length)
     message(SEND_ERROR "longer than ${max_length} characters: ${name}")
