@@ -173,7 +173,11 @@ TEST_P(MD5BatchTest, EachResultIsGetSealtextsOwn) {
                                            std::u16string(16384, u'中'),
                                            u"abc",
                                            std::u16string(55, u'x'),
-                                           std::u16string(56, u'x')};
+                                           std::u16string(56, u'x'),
+                                           std::u16string(64, u'y'),
+                                           std::u16string(65, u'y'),
+                                           std::u16string(63, u'y') + u'\x7F',
+                                           std::u16string(63, u'y') + u'\x80'};
   std::mt19937 random(5);
   const char16_t alphabet[] = u"aZ7 中文€한";
   for (int k = 0; k < 700; ++k) {
