@@ -2,30 +2,39 @@
 #pragma once
 
 #include <QDate>
-#include <QImage>
 
 #include <memory>
 
 #include "host/qt/constituents.h"
+#include "host/qt/picture_cache.h"
 
 class QDateEdit;
 
 namespace host::qt {
 
-// Pictokit.ucAPNG: shows the PNG picture held under "data" in its own saved state.
+// Pictokit.ucAPNG: shows the PNG picture held under "data" in its own saved state, stretched to
+// its rectangle. Image controls with the same picture share it, and its scaled copies, through
+// the process's PictureCache.
 class QtImage : public QtObject {
  public:
   QtImage(QtControl& owner, const ConstituentDesign& design);
 
-  const QImage& picture() const { return picture_; }
+  // Null when the saved state holds no picture.
+  const PictureCache::PictureRef& picture() const { return picture_; }
+  // The scaled copy it drew last; null before the first paint.
+  const PictureCache::ScaledRef& scaledCopy() const { return scaled_; }
   // The widget covers only the part of the rectangle inside the control; a fill set wider than
   // the control (a ratio above 1) must not become a widget of that size.
   void Place() override;
   // The rectangle in pixels, before it is cut to the control.
   QRect whole() const { return whole_; }
 
+  // Draws the picture over `target`, the whole rectangle in the painter's coordinates.
+  void Paint(QPainter& painter, const QRect& target);
+
  private:
-  QImage picture_;
+  PictureCache::PictureRef picture_;
+  PictureCache::ScaledRef scaled_;
   QRect whole_;
 };
 
