@@ -328,5 +328,20 @@ TEST_F(PictureCacheTest, OnATwiceDenseDeviceCopiesAreScaledForDevicePixels) {
   EXPECT_EQ(cache.scaledCopies(), 2u);
 }
 
+// ctest runs this suite once more on a screen of twice the density (QT_SCALE_FACTOR=2).
+TEST_F(PictureCacheTest, OnTheScreenCopiesAreMadeForItsDevicePixels) {
+  const auto pictures = AllPictures();
+  const Pictures& gradient = pictures[1];
+  QtControl& bar = AddBar("bar", gradient, {6000, 600});  // 400 x 40
+  Show();
+  G(bar).Value(25);
+  const QImage shot = bar.grab().toImage();
+  const qreal ratio = bar.devicePixelRatioF();
+  ASSERT_EQ(shot.devicePixelRatio(), ratio);
+  EXPECT_EQ(Image(bar, "pngBack").scaledCopy()->image().size(), QSize(400, 40) * ratio);
+  EXPECT_EQ(Image(bar, "pngFront").scaledCopy()->image().size(), QSize(1, qRound(40 * ratio)));
+  EXPECT_EQ(DifferentPixels(shot, Straightforward(bar, Expected(gradient), ratio)), 0);
+}
+
 }  // namespace
 }  // namespace host::qt::testing
