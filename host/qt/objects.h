@@ -21,7 +21,8 @@ class QtImage : public QtObject {
 
   // Null when the saved state holds no picture.
   const PictureCache::PictureRef& picture() const { return picture_; }
-  // The scaled copy it drew last; null before the first paint.
+  // The scaled copy it drew last; null before the first paint, and after a new size that the
+  // copy does not fit until the next paint.
   const PictureCache::ScaledRef& scaledCopy() const { return scaled_; }
   // The widget covers only the part of the rectangle inside the control; a fill set wider than
   // the control (a ratio above 1) must not become a widget of that size.
