@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
+#include <QStyle>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -279,7 +280,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
-    std::printf("\nGaugelet against QProgressBar\n");
+    std::printf("\nGaugelet against QProgressBar (%s style, %s platform)\n",
+                qPrintable(QApplication::style()->name()), qPrintable(QGuiApplication::platformName()));
     for (const auto& [name, run] : results_) {
       if (name.rfind("Memory/", 0) != 0) continue;
       const auto& c = run.counters;
