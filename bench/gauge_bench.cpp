@@ -51,26 +51,7 @@ QtHost& Host() {
   return host;
 }
 
-// A bar as the container makes one: constituents, Initialize, then its extent.
-QtControl* NewBar(QWidget* parent) {
-  auto* bar = new QtControl(Host(), "bar", std::make_shared<gauge::Gaugelet>(), parent);
-  bar->Initialize();
-  bar->Resize(static_cast<float>(kBarWidth * kTwipsPerPixel), static_cast<float>(kBarHeight * kTwipsPerPixel));
-  bar->show();
-  return bar;
-}
-
-QProgressBar* NewPeer(QWidget* parent) {
-  auto* peer = new QProgressBar(parent);
-  peer->setRange(0, 100);
-  peer->setValue(0);
-  peer->resize(kBarWidth, kBarHeight);
-  peer->show();
-  return peer;
-}
-
-// Saved state of a bar half full, as a form file would hold it: loading it sets the value
-// without the DoEvents of a let, which would repaint the whole form each time.
+// Saved state of a bar half full, as a form file would hold it.
 class HalfFull : public host::PropertyBag {
  public:
   platform::Variant ReadProperty(std::string_view name, const platform::Variant& defaultValue) override {
@@ -79,6 +60,27 @@ class HalfFull : public host::PropertyBag {
   void WriteProperty(std::string_view, const platform::Variant&, const platform::Variant&) override {}
   static constexpr std::int32_t kHalf = 50;
 };
+
+// A bar as the container makes one: constituents, Initialize, the saved state if any, then its
+// extent, and shown.
+QtControl* NewBar(QWidget* parent, host::PropertyBag* saved = nullptr) {
+  auto* bar = new QtControl(Host(), "bar", std::make_shared<gauge::Gaugelet>(), parent);
+  bar->Initialize();
+  if (saved != nullptr) bar->ReadProperties(*saved);
+  bar->Resize(static_cast<float>(kBarWidth * kTwipsPerPixel), static_cast<float>(kBarHeight * kTwipsPerPixel));
+  bar->show();
+  return bar;
+}
+
+// The same for QProgressBar, whose setValue repaints at once when shown: the value comes first.
+QProgressBar* NewPeer(QWidget* parent, int value = 0) {
+  auto* peer = new QProgressBar(parent);
+  peer->setRange(0, 100);
+  peer->setValue(value);
+  peer->resize(kBarWidth, kBarHeight);
+  peer->show();
+  return peer;
+}
 
 gauge::Gaugelet& G(QtControl* bar) { return bar->As<gauge::Gaugelet>(); }
 
@@ -121,8 +123,10 @@ double ResidentKiB() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kKiB;
 }
 
-// One window holding a form of N Gaugelet bars and N QProgressBars, all half full. Every bar is
-// painted once, into one scratch picture, so that whatever a bar keeps for painting is counted.
+// One window holding a form of N Gaugelet bars and N QProgressBars, all half full and loaded so,
+// not set through a let (whose DoEvents, like QProgressBar's setValue on a shown bar, would
+// repaint the whole crowded form each time). Every bar is painted once, into one scratch
+// picture, so that whatever a bar keeps for painting is counted.
 // The first bar of the process also pays for what any first widget loads (fonts, the style).
 void Memory(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
@@ -133,17 +137,9 @@ void Memory(benchmark::State& state) {
       w->move((k * 3) % (kWindowSize.width() - kBarWidth), (k * 5) % (kWindowSize.height() - kBarHeight));
       w->render(&scratch);
     };
-    auto addBar = [&](int k) {
-      QtControl* bar = NewBar(&window.widget);
-      HalfFull saved;
-      bar->ReadProperties(saved);
-      place(bar, k);
-    };
-    auto addPeer = [&](int k) {
-      QProgressBar* peer = NewPeer(&window.widget);
-      peer->setValue(HalfFull::kHalf);
-      place(peer, k);
-    };
+    HalfFull saved;
+    auto addBar = [&](int k) { place(NewBar(&window.widget, &saved), k); };
+    auto addPeer = [&](int k) { place(NewPeer(&window.widget, HalfFull::kHalf), k); };
     const double start = ResidentKiB();
     addBar(0);
     QCoreApplication::processEvents();
