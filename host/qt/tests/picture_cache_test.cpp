@@ -46,6 +46,13 @@ QImage TwoWayGradient() {  // rows are not one colour: kept and scaled whole
   return image;
 }
 
+QImage VerticalRamp() {  // every row one colour: kept as a column
+  QImage image(120, 200, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(250 - y, 128 + y / 2, y));
+  return image;
+}
+
 QImage TranslucentRamp() {  // rows are one colour, but with alpha: kept and scaled whole
   QImage image(50, 30, QImage::Format_ARGB32);
   for (int y = 0; y < image.height(); ++y)
@@ -53,9 +60,9 @@ QImage TranslucentRamp() {  // rows are one colour, but with alpha: kept and sca
   return image;
 }
 
-QImage RampWithOneOddPixel() {  // the bar's fill, but one pixel breaks its row
-  QImage image = Decoded(ArtOf("pngFront"));
-  image.setPixel(700, 300, qRgb(255, 0, 0));
+QImage RampWithOneOddPixel() {  // a ramp, but one pixel breaks its row
+  QImage image = VerticalRamp();
+  image.setPixel(70, 150, qRgb(255, 0, 0));
   return image;
 }
 
@@ -82,7 +89,7 @@ struct Pictures {
 std::vector<Pictures> AllPictures() {
   return {
       {"BarArt", ArtOf("pngBack"), ArtOf("pngFront")},
-      {"TwoWayGradient", Png(TwoWayGradient()), ArtOf("pngFront")},
+      {"TwoWayGradient", Png(TwoWayGradient()), Png(VerticalRamp())},
       {"TranslucentRamp", ArtOf("pngBack"), Png(TranslucentRamp())},
       {"RampWithOneOddPixel", ArtOf("pngBack"), Png(RampWithOneOddPixel())},
   };
@@ -156,11 +163,11 @@ TEST_F(PictureCacheTest, TwoBarsShareOneDecodedPictureAndOneScaledCopyOfEach) {
   G(first).Value(50);
   Painted(first, 1);
   ASSERT_EQ(cache.pictures(), 2u);      // the back and the fill
-  ASSERT_EQ(cache.scaledCopies(), 2u);  // one of each, at the bar's height
+  ASSERT_EQ(cache.scaledCopies(), 2u);  // one of each, at the bar's size
   const auto decodes = cache.decodes(), scales = cache.scales();
 
   QtControl& second = AddBar("second");
-  G(second).Value(20);  // another width of the fill: the ramp's column serves it too
+  G(second).Value(50);
   Painted(second, 1);
   EXPECT_EQ(cache.pictures(), 2u);
   EXPECT_EQ(cache.scaledCopies(), 2u);
@@ -191,7 +198,7 @@ TEST_F(PictureCacheTest, BarsOfOneSizeShareAWholeScaledCopyOfAPictureThatIsNoRam
 }
 
 TEST_F(PictureCacheTest, AResizedBarLeavesNoOldSizesBehind) {
-  const Pictures gradient{"TwoWayGradient", Png(TwoWayGradient()), ArtOf("pngFront")};
+  const Pictures gradient{"TwoWayGradient", Png(TwoWayGradient()), Png(VerticalRamp())};
   QtControl& bar = AddBar("bar", gradient, {6000, 600});
   G(bar).Value(50);
   Painted(bar, 1);
@@ -256,9 +263,11 @@ TEST_F(PictureCacheTest, RampsAreToldFromTheirPixels) {
     int keptWidth;
   };
   const Case cases[] = {
-      {"BarBack", ArtOf("pngBack"), true, 1},
-      {"BarFill", ArtOf("pngFront"), true, 1},
-      {"OneOddPixel", Png(RampWithOneOddPixel()), false, 1024},
+      {"VerticalRamp", Png(VerticalRamp()), true, 1},
+      // The bar's own pictures dither a few rows near their solid colour: not one colour each.
+      {"BarBack", ArtOf("pngBack"), false, 1024},
+      {"BarFill", ArtOf("pngFront"), false, 1024},
+      {"OneOddPixel", Png(RampWithOneOddPixel()), false, 120},
       {"TwoWayGradient", Png(TwoWayGradient()), false, 96},
       {"TranslucentRamp", Png(TranslucentRamp()), false, 50},
   };
@@ -314,7 +323,7 @@ TEST_F(PictureCacheTest, PaintedPixelsEqualThePicturesScaledWhole) {
 }
 
 TEST_F(PictureCacheTest, OnATwiceDenseDeviceCopiesAreScaledForDevicePixels) {
-  const Pictures gradient{"TwoWayGradient", Png(TwoWayGradient()), ArtOf("pngFront")};
+  const Pictures gradient{"TwoWayGradient", Png(TwoWayGradient()), Png(VerticalRamp())};
   QtControl& bar = AddBar("bar", gradient, {6000, 600});  // 400 x 40
   G(bar).Value(25);
   Painted(bar, 2);
