@@ -174,20 +174,14 @@ double Level(const Ramp& ramp, std::uint8_t Rgb::*channel, int row)
 }
 
 // One channel of a row: the level rounded, one colour across. Where the eased ramp comes within
-// half a step of the solid colour, rounding would land on it some rows early; there the row is
-// dithered instead: as many pixels one step off the solid colour, spread evenly, as give the
-// row its level as a mean, and at least one.
+// half a step of the solid colour, rounding would land on it some rows early; there the row stays
+// one step short of it instead, so that the solid colour starts at its own row and every row is
+// still one colour (which lets a host draw the picture as one scaled column).
 void FillChannel(double level, std::uint8_t solid, bool beforeSolid, std::uint8_t Rgb::*channel, Rgb* row)
 {
-    const long rounded = std::lround(level);
-    long off = 0;
-    if (beforeSolid && rounded == solid)
-        off = std::max(1L, std::lround(std::abs(level - solid) * kPictureWidth));
-    const int step = level < solid ? -1 : 1;
-    for (long x = 0; x < kPictureWidth; ++x) {
-        const bool isOff = (x + 1) * off / kPictureWidth > x * off / kPictureWidth;
-        row[x].*channel = static_cast<std::uint8_t>(rounded + (isOff ? step : 0));
-    }
+    long value = std::lround(level);
+    if (beforeSolid && value == solid) value += level < solid ? -1 : 1;
+    for (long x = 0; x < kPictureWidth; ++x) row[x].*channel = static_cast<std::uint8_t>(value);
 }
 
 Image RampPicture(const Ramp& ramp)

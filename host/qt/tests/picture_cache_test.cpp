@@ -264,9 +264,9 @@ TEST_F(PictureCacheTest, RampsAreToldFromTheirPixels) {
   };
   const Case cases[] = {
       {"VerticalRamp", Png(VerticalRamp()), true, 1},
-      // The bar's own pictures dither a few rows near their solid colour: not one colour each.
-      {"BarBack", ArtOf("pngBack"), false, 1024},
-      {"BarFill", ArtOf("pngFront"), false, 1024},
+      // The bar's own pictures: every row one colour, kept as one column.
+      {"BarBack", ArtOf("pngBack"), true, 1},
+      {"BarFill", ArtOf("pngFront"), true, 1},
       {"OneOddPixel", Png(RampWithOneOddPixel()), false, 120},
       {"TwoWayGradient", Png(TwoWayGradient()), false, 96},
       {"TranslucentRamp", Png(TranslucentRamp()), false, 50},
