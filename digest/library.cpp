@@ -8,7 +8,7 @@ const platform::ClassInfo* const kClasses[] = {&digest::MD5Class()};
 std::span<const std::uint8_t> NoResource(std::int32_t) { return {}; }
 }  // namespace
 
-extern "C" const platform::ComponentLibrary* DeskletsComponentLibrary() {
+extern "C" DESKLETS_ENTRY_POINT_VISIBLE const platform::ComponentLibrary* DeskletsComponentLibrary() {
   static const platform::ComponentLibrary library{digest::MD5Class().typeLib, kClasses, NoResource};
   return &library;
 }

@@ -12,7 +12,7 @@ std::span<const std::uint8_t> Resource(std::int32_t id) {
 }
 }  // namespace
 
-extern "C" const platform::ComponentLibrary* DeskletsComponentLibrary() {
+extern "C" DESKLETS_ENTRY_POINT_VISIBLE const platform::ComponentLibrary* DeskletsComponentLibrary() {
   static const platform::ComponentLibrary library{gauge::GaugeletClass().typeLib, kClasses, Resource};
   return &library;
 }

@@ -20,8 +20,9 @@ struct ComponentLibrary {
   std::span<const std::uint8_t> (*resource)(std::int32_t id);
 };
 
-// The one entry point every component library exports.
+// The one entry point every component library exports, and the one symbol it exports.
 #define DESKLETS_ENTRY_POINT "DeskletsComponentLibrary"
+#define DESKLETS_ENTRY_POINT_VISIBLE __attribute__((visibility("default")))
 using EntryPoint = const ComponentLibrary* (*)();
 
 const ClassInfo* FindClass(const ComponentLibrary& lib, std::string_view clsidOrProgId);

@@ -218,7 +218,10 @@ void QtControl::Picture(const host::Picture& value) {
   update();
 }
 
-void QtControl::PropertyChanged(std::string_view name) { Trace("PropertyChanged \"" + Q(name) + "\""); }
+void QtControl::PropertyChanged(std::string_view name) {
+  Trace("PropertyChanged \"" + Q(name) + "\"");
+  if (host_.onPropertyChanged) host_.onPropertyChanged(*this, name);
+}
 
 void QtControl::RaiseEvent(std::int32_t dispid, ByRefArgs args) {
   QString event = QString::number(dispid);

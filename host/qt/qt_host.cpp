@@ -125,6 +125,10 @@ std::int32_t QtHost::MsgBox(QtControl& from, const QString& prompt, std::int32_t
 }
 
 void QtHost::DoEvents() {
+  if (doEvents) {
+    doEvents();
+    return;
+  }
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   // Repaints now rather than at the next pass of the event loop, which a busy caller may not reach.

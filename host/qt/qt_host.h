@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/user_control.h"
 #include "platform/date.h"
@@ -55,6 +56,12 @@ class QtHost {
 
   // One line for each thing the host received from or delivered to a control, for logs.
   std::function<void(QtControl&, const QString&)> trace;
+
+  // The control's change notices (PropertyChanged), under the name the control gave.
+  std::function<void(QtControl&, std::string_view name)> onPropertyChanged;
+
+  // Replaces what DoEvents does (process the event queue and repaint) when set.
+  std::function<void()> doEvents;
 
   // The title message boxes get when the control gives none.
   QString DefaultTitle() const;

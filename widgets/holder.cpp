@@ -1,0 +1,151 @@
+#include "widgets/holder.h"
+
+#include <QMessageBox>
+#include <QMetaProperty>
+#include <QVariant>
+
+#include <algorithm>
+
+#include "host/qt/constituents.h"
+#include "host/qt/form_file.h"
+#include "platform/classinfo.h"
+
+namespace desklets {
+
+using host::qt::QtControl;
+
+ControlHolder::ControlHolder(Host& host, QWidget& owner, std::string defaultName, ControlFactory factory)
+    : host_(HostAccess::Of(host)), owner_(owner), defaultName_(std::move(defaultName)), factory_(std::move(factory)) {
+  control_ = new QtControl(host_.qt, defaultName_, factory_(), &owner);
+  host_.listeners[control_] = this;
+  try {
+    control_->Initialize();
+    control_->Resize(control_->Width(), control_->Height());
+  } catch (const platform::RuntimeError& error) {
+    Report("UserControl_Initialize", error);
+  }
+  owner.setFocusProxy(control_->focusPolicy() == Qt::NoFocus ? nullptr : control_);
+  owner.setFocusPolicy(control_->focusPolicy());
+  owner.resize(control_->sizeHint());
+  InstallAccessibleFactory();
+}
+
+ControlHolder::~ControlHolder() { host_.listeners.erase(control_); }
+
+void ControlHolder::Report(std::string_view where, const platform::RuntimeError& error) const {
+  host_.qt.onError(*control_, std::string(where), error);
+}
+
+void ControlHolder::Set(std::string_view where, const std::function<void()>& let) {
+  ++depth_;
+  try {
+    let();
+  } catch (const platform::RuntimeError& error) {
+    Report(where, error);
+  }
+  if (--depth_ == 0) Flush();
+}
+
+void ControlHolder::PropertyChanged(std::string_view name) {
+  if (depth_ == 0) {
+    Notify(name);
+    return;
+  }
+  if (std::find(pending_.begin(), pending_.end(), name) == pending_.end()) pending_.emplace_back(name);
+}
+
+void ControlHolder::Flush() {
+  // A slot may set a property again; its notices form a batch of their own.
+  const std::vector<std::string> names = std::exchange(pending_, {});
+  for (const std::string& name : names) Notify(name);
+}
+
+QByteArray ControlHolder::Save() const {
+  const QString own = owner_.objectName();
+  const std::string name = host::qt::IsFormName(own.toStdString()) ? own.toStdString() : defaultName_;
+  host::qt::SavedControl saved{name, std::string(control_->control().Class().progId), {}, 0};
+  host::qt::SavedBag bag(saved);
+  try {
+    control_->WriteProperties(bag);
+    return QByteArray::fromStdString(host::qt::WriteFormFile({saved}));
+  } catch (const platform::RuntimeError& error) {
+    Report("saveState", error);
+    return {};
+  }
+}
+
+bool ControlHolder::Restore(const QByteArray& state, QString* error, const QStringList& signalledByEvents) {
+  auto fail = [error](const QString& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  std::vector<host::qt::SavedControl> saved;
+  try {
+    saved = host::qt::ReadFormFile(std::string_view(state.constData(), static_cast<std::size_t>(state.size())));
+  } catch (const host::qt::FormFileError& e) {
+    return fail(QString::fromUtf8(e.what()));
+  }
+  if (saved.size() != 1)
+    return fail(QString("a state holds one control; this one holds %1").arg(saved.size()));
+  const std::string progId(control_->control().Class().progId);
+  if (saved[0].progId != progId)
+    return fail(QString("the state is of a %1, not of a %2")
+                    .arg(QString::fromStdString(saved[0].progId), QString::fromStdString(progId)));
+
+  {
+    // A control no one sees, whose events and message boxes go nowhere.
+    host::qt::QtHost scratchHost(QLocale::c());
+    scratchHost.locale = host_.qt.locale;
+    scratchHost.clock = host_.qt.clock;
+    scratchHost.twipsPerPixel = host_.qt.twipsPerPixel;
+    scratchHost.onError = [](QtControl&, const std::string&, const platform::RuntimeError&) {};
+    scratchHost.showMessageBox = [](QMessageBox&) { return 1; };
+    scratchHost.doEvents = [] {};
+    QtControl scratch(scratchHost, defaultName_, factory_());
+    host::qt::SavedBag bag(saved[0]);
+    try {
+      scratch.Initialize();
+      scratch.ReadProperties(bag);
+    } catch (const platform::RuntimeError& e) {
+      return fail(QString("the control refuses its saved properties: ") + QString::fromUtf8(e.what()));
+    }
+  }
+
+  // ReadProperties sends no change notices: compare the properties before and after instead.
+  const QMetaObject& meta = *owner_.metaObject();
+  std::vector<std::pair<QMetaProperty, QVariant>> before;
+  for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+    const QMetaProperty p = meta.property(i);
+    if (p.hasNotifySignal() && !signalledByEvents.contains(QString::fromLatin1(p.name())))
+      before.emplace_back(p, p.read(&owner_));
+  }
+  host::qt::SavedBag bag(saved[0]);
+  bool restored = true;
+  Set("restoreState", [&] {
+    try {
+      control_->ReadProperties(bag);
+    } catch (const platform::RuntimeError&) {
+      restored = false;
+      throw;
+    }
+  });
+  for (const auto& [property, old] : before) {
+    const QVariant now = property.read(&owner_);
+    if (now == old) continue;
+    const QMetaMethod signal = property.notifySignal();
+    if (signal.parameterCount() == 0) signal.invoke(&owner_, Qt::DirectConnection);
+    else signal.invoke(&owner_, Qt::DirectConnection, QGenericArgument(now.typeName(), now.constData()));
+  }
+  return restored || fail("the control could not take its saved properties; see the error reported");
+}
+
+QColor ColorFromValue(std::int32_t value, const QPalette& palette) { return host::qt::ColorOf(value, palette); }
+
+std::int32_t ValueFromColor(const QColor& color) {
+  const QColor rgb = color.toRgb();
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(rgb.blue()) << 16 |
+                                   static_cast<std::uint32_t>(rgb.green()) << 8 |
+                                   static_cast<std::uint32_t>(rgb.red()));
+}
+
+}  // namespace desklets

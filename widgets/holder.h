@@ -1,0 +1,101 @@
+// What both widgets share: one control on the Qt host as the widget's only child, the calls into
+// it, its change notices and events, and its saved state.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <desklets/widgets.h>
+
+#include "host/qt/qt_control.h"
+#include "host/qt/qt_host.h"
+
+namespace desklets {
+
+// What a widget hears from its control.
+class ControlListener {
+ public:
+  virtual ~ControlListener() = default;
+  virtual void PropertyChanged(std::string_view name) = 0;
+  virtual void Event(std::int32_t dispid, host::ByRefArgs args) = 0;
+};
+
+struct Host::Private {
+  host::qt::QtHost qt;
+  ErrorHandler error;
+  std::unordered_map<const host::qt::QtControl*, ControlListener*> listeners;
+};
+
+struct HostAccess {
+  using Data = Host::Private;
+  static Data& Of(Host& host) { return *host.d; }
+};
+
+using ControlFactory = std::function<std::shared_ptr<host::UserControl>()>;
+
+class ControlHolder : public ControlListener {
+ public:
+  // Places a new control on `owner`: its constituents, Initialize, then Resize to its own extent.
+  ControlHolder(Host& host, QWidget& owner, std::string defaultName, ControlFactory factory);
+  ~ControlHolder() override;
+  ControlHolder(const ControlHolder&) = delete;
+  ControlHolder& operator=(const ControlHolder&) = delete;
+
+  host::qt::QtControl& control() const { return *control_; }
+  host::qt::QtHost& qtHost() const { return host_.qt; }
+  QWidget& owner() const { return owner_; }
+
+  // A let: its run-time error goes to the host's error hook; the change notices sent during it
+  // become signals once it has returned, when the control has finished its work.
+  void Set(std::string_view where, const std::function<void()>& let);
+  // A get: on a run-time error, reported like a let's, the fallback.
+  template <class T, class F>
+  T Get(std::string_view where, F get, T fallback) const {
+    try {
+      return get();
+    } catch (const platform::RuntimeError& error) {
+      Report(where, error);
+      return fallback;
+    }
+  }
+  void Report(std::string_view where, const platform::RuntimeError& error) const;
+
+  QByteArray Save() const;
+  // A dry run on a scratch control first, so that a state the control refuses changes nothing.
+  // Afterwards the NOTIFY signal of every property whose value differs fires, except those named
+  // in `signalledByEvents`, whose signals the control's events already gave.
+  bool Restore(const QByteArray& state, QString* error, const QStringList& signalledByEvents);
+
+  // Emits the signal of one change notice.
+  virtual void Notify(std::string_view name) = 0;
+
+  void PropertyChanged(std::string_view name) override;
+
+ private:
+  void Flush();
+
+  HostAccess::Data& host_;
+  QWidget& owner_;
+  std::string defaultName_;
+  ControlFactory factory_;
+  host::qt::QtControl* control_;
+  int depth_ = 0;
+  std::vector<std::string> pending_;
+};
+
+// Colours as the controls keep them: 0x00BBGGRR, or a system colour 0x800000nn.
+QColor ColorFromValue(std::int32_t value, const QPalette& palette);
+std::int32_t ValueFromColor(const QColor& color);
+
+// Accessibility of both widgets; installed once, by the first widget made.
+void InstallAccessibleFactory();
+
+}  // namespace desklets

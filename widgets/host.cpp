@@ -1,0 +1,61 @@
+#include <QLocale>
+#include <QMessageBox>
+
+#include "platform/date.h"
+#include "widgets/holder.h"
+
+namespace desklets {
+
+namespace {
+int ShowModally(QMessageBox& box) { return box.exec(); }
+}  // namespace
+
+Host::Host() : d(std::make_unique<Private>()) {
+  host::qt::QtHost& qt = d->qt;
+  qt.onEvent = [this](host::qt::QtControl& control, std::int32_t dispid, host::ByRefArgs args) {
+    if (auto it = d->listeners.find(&control); it != d->listeners.end()) it->second->Event(dispid, args);
+  };
+  qt.onPropertyChanged = [this](host::qt::QtControl& control, std::string_view name) {
+    if (auto it = d->listeners.find(&control); it != d->listeners.end()) it->second->PropertyChanged(name);
+  };
+  qt.onError = [this](host::qt::QtControl& control, const std::string& where, const platform::RuntimeError& e) {
+    QWidget* widget = control.parentWidget();
+    if (d->error) {
+      d->error(widget, QString::fromStdString(where), e.number(), QString::fromUtf8(e.what()));
+      return;
+    }
+    qWarning("%s: %s ended with error %d: %s", widget->metaObject()->className(), where.c_str(), e.number(),
+             e.what());
+  };
+}
+
+Host::~Host() = default;
+
+Host& Host::defaultHost() {
+  static Host host;
+  return host;
+}
+
+void Host::setMessageBoxHandler(MessageBoxHandler handler) {
+  d->qt.showMessageBox = handler ? std::move(handler) : MessageBoxHandler(ShowModally);
+}
+
+void Host::setDoEventsHandler(std::function<void()> handler) { d->qt.doEvents = std::move(handler); }
+
+void Host::setErrorHandler(ErrorHandler handler) { d->error = std::move(handler); }
+
+void Host::setLocale(const QLocale& locale) { d->qt.locale = host::qt::LocaleFrom(locale); }
+
+void Host::setToday(std::function<QDate()> today) {
+  if (!today) {
+    d->qt.clock = platform::SystemToday;
+    return;
+  }
+  d->qt.clock = [today = std::move(today)] {
+    const QDate date = today();
+    if (!date.isValid()) return platform::SystemToday();
+    return platform::DateSerial(date.year(), date.month(), date.day());
+  };
+}
+
+}  // namespace desklets

@@ -1,0 +1,203 @@
+// The edit field widget through its Qt interface: properties and NOTIFY signals, the four events
+// as signals, the date, saved state, accessibility.
+#include <QAccessible>
+#include <QMetaProperty>
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+#include "widgets/tests/fixture.h"
+
+namespace desklets::testing {
+namespace {
+
+class FieldletWidgetTest : public WidgetTest {
+ protected:
+  // Shown in an active window, so that clicks and keys reach it as from a user.
+  void Show() {
+    window.resize(300, 100);
+    field->move(10, 10);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+  }
+  // Opens the editor the way the Tab key does and types into whatever then has the focus.
+  void Type(const QString& keys) {
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), keys);
+  }
+
+  QWidget window;
+  FieldletWidget* field = new FieldletWidget(host, &window);
+};
+
+struct PropertyCase {
+  const char* property;
+  QVariant value;
+};
+
+// Every property but text: read after write gives the value, and its NOTIFY signal fires once
+// with it.
+TEST_F(FieldletWidgetTest, EachPropertyNotifiesOnceWithItsNewValue) {
+  const PropertyCase cases[] = {
+      {"caption", QString::fromUtf8("张三 \"the first\"")},
+      {"fontSize", 12},
+      {"locked", true},
+      {"backColor", QColor(0x12, 0x34, 0x56)},
+      {"dataType", QVariant::fromValue(FieldletWidget::Date)},
+      {"date", QDate(2024, 2, 29)},
+  };
+  const QMetaObject& meta = FieldletWidget::staticMetaObject;
+  for (const auto& c : cases) {
+    const QMetaProperty p = meta.property(meta.indexOfProperty(c.property));
+    ASSERT_TRUE(p.hasNotifySignal()) << c.property;
+    QSignalSpy spy(field, p.notifySignal());
+    ASSERT_TRUE(p.write(field, c.value)) << c.property;
+    EXPECT_EQ(p.read(field), c.value) << c.property;
+    ASSERT_EQ(spy.count(), 1) << c.property;
+    EXPECT_EQ(spy[0][0], c.value) << c.property;
+  }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(", ").toStdString();
+}
+
+TEST_F(FieldletWidgetTest, SetTextNotifiesOnceThroughTheChangeEvent) {
+  QSignalSpy changed(field, &FieldletWidget::textChanged);
+  field->setText("abc");
+  EXPECT_EQ(field->text(), "abc");
+  EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(FieldletWidgetTest, DataTypeTextClearsCaptionAndTextAndDateShowsTheDate) {
+  field->setCaption("name");
+  field->setText("typed");
+  field->setDataType(FieldletWidget::Text);
+  EXPECT_EQ(field->caption(), "");
+  EXPECT_EQ(field->text(), "");
+  field->setDate(QDate(2024, 5, 1));
+  field->setDataType(FieldletWidget::Date);
+  EXPECT_EQ(field->caption(), "5/1/2024");  // in the host's locale
+}
+
+TEST_F(FieldletWidgetTest, DateRoundTrips) {
+  for (const QDate& d : {QDate(2024, 2, 29), QDate(1999, 12, 31), QDate(2038, 1, 19)}) {
+    field->setDate(d);
+    EXPECT_EQ(field->date(), d);
+  }
+}
+
+TEST_F(FieldletWidgetTest, InvalidDateIsReportedAndChangesNothing) {
+  field->setDate(QDate(2024, 5, 1));
+  QSignalSpy changed(field, &FieldletWidget::dateChanged);
+  field->setDate(QDate());
+  EXPECT_EQ(field->date(), QDate(2024, 5, 1));
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_EQ(errors, QStringList{"setDate: 380"});
+}
+
+TEST_F(FieldletWidgetTest, KeyPressHandlerChangesAndCancelsCharacters) {
+  Show();
+  QString seen;
+  QObject::connect(field, &FieldletWidget::keyPress, [&](int& key) {
+    seen += QChar(key);
+    if (key == 'a') key = 'b';
+    else if (key == 'x') key = 0;
+  });
+  QList<int> released;
+  QObject::connect(field, &FieldletWidget::keyUp, [&](int keyCode, int shift) { released << keyCode << shift; });
+  QSignalSpy changed(field, &FieldletWidget::textChanged);
+  Type("axc");
+  EXPECT_EQ(seen, "axc");
+  EXPECT_EQ(field->text(), "bc");
+  EXPECT_EQ(changed.count(), 2);
+  EXPECT_EQ(released, (QList<int>{'A', 0, 'X', 0, 'C', 0}));
+}
+
+TEST_F(FieldletWidgetTest, LockedFieldTakesNoTyping) {
+  Show();
+  field->setText("kept");
+  field->setLocked(true);
+  int pressed = 0;
+  QObject::connect(field, &FieldletWidget::keyPress, [&](int&) { ++pressed; });
+  Type("z");
+  EXPECT_EQ(field->text(), "kept");
+  EXPECT_EQ(pressed, 0);
+}
+
+TEST_F(FieldletWidgetTest, DoubleClickInTheTextBoxIsSignalled) {
+  Show();
+  QSignalSpy doubleClicked(field, &FieldletWidget::doubleClicked);
+  field->setFocus(Qt::TabFocusReason);
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, nullptr);
+  QTest::mouseDClick(editor, Qt::LeftButton);
+  EXPECT_EQ(doubleClicked.count(), 1);
+}
+
+TEST_F(FieldletWidgetTest, SavedStateRestoresEveryPropertyAndSignalsTheChanges) {
+  field->setCaption(QString::fromUtf8("生日"));
+  field->setText("typed");
+  field->setFontSize(12);
+  field->setBackColor(QColor(0xF0, 0xE0, 0xD0));
+  field->setDate(QDate(2001, 9, 9));
+  field->setLocked(true);
+  const QByteArray state = field->saveState();
+  EXPECT_TRUE(state.contains("Fieldkit.Fieldlet")) << state.toStdString();
+
+  FieldletWidget other(host);
+  QSignalSpy caption(&other, &FieldletWidget::captionChanged);
+  QSignalSpy text(&other, &FieldletWidget::textChanged);
+  QSignalSpy fontSize(&other, &FieldletWidget::fontSizeChanged);
+  QSignalSpy locked(&other, &FieldletWidget::lockedChanged);
+  QSignalSpy backColor(&other, &FieldletWidget::backColorChanged);
+  QSignalSpy dataType(&other, &FieldletWidget::dataTypeChanged);
+  QSignalSpy date(&other, &FieldletWidget::dateChanged);
+  QString error;
+  ASSERT_TRUE(other.restoreState(state, &error)) << error.toStdString();
+  EXPECT_EQ(other.caption(), QString::fromUtf8("生日"));
+  EXPECT_EQ(other.text(), "typed");
+  EXPECT_EQ(other.fontSize(), 12);
+  EXPECT_TRUE(other.isLocked());
+  EXPECT_EQ(other.backColor(), QColor(0xF0, 0xE0, 0xD0));
+  EXPECT_EQ(other.dataType(), FieldletWidget::Text);
+  EXPECT_EQ(other.date(), QDate(2001, 9, 9));
+  for (QSignalSpy* spy : {&caption, &text, &fontSize, &locked, &backColor, &date}) EXPECT_EQ(spy->count(), 1);
+  EXPECT_EQ(dataType.count(), 0);  // unchanged
+}
+
+TEST_F(FieldletWidgetTest, StateTheFieldRefusesChangesNothing) {
+  field->setCaption("before");
+  const QByteArray before = field->saveState();
+  QSignalSpy caption(field, &FieldletWidget::captionChanged);
+  const QByteArray refused =
+      "desklets-form 1\ncontrol f Fieldkit.Fieldlet\n  PCaption string \"after\"\n  PFontSize string \"big\"\nend\n";
+  QString error;
+  EXPECT_FALSE(field->restoreState(refused, &error));
+  EXPECT_TRUE(error.contains("refuses")) << error.toStdString();
+  EXPECT_EQ(field->caption(), "before");
+  EXPECT_EQ(field->saveState(), before);
+  EXPECT_EQ(caption.count(), 0);
+}
+
+TEST_F(FieldletWidgetTest, AccessibleAsAnEditableTextNamedByItsCaption) {
+  field->setCaption("Name");
+  field->setText("Zhang");
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(field);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::EditableText);
+  EXPECT_EQ(a->text(QAccessible::Name), "Name");
+  QAccessibleTextInterface* t = a->textInterface();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->characterCount(), 5);
+  EXPECT_EQ(t->text(0, t->characterCount()), "Zhang");
+  QAccessibleEditableTextInterface* e = a->editableTextInterface();
+  ASSERT_NE(e, nullptr);
+  e->insertText(5, " San");
+  EXPECT_EQ(field->text(), "Zhang San");
+  field->setLocked(true);
+  EXPECT_TRUE(a->state().readOnly);
+  e->deleteText(0, 6);
+  EXPECT_EQ(field->text(), "Zhang San");
+}
+
+}  // namespace
+}  // namespace desklets::testing

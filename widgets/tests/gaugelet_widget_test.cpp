@@ -1,0 +1,174 @@
+// The progress bar widget through its Qt interface: properties, NOTIFY signals, refusals, saved
+// state, accessibility.
+#include <QAccessible>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include "widgets/tests/fixture.h"
+
+namespace desklets::testing {
+namespace {
+
+class GaugeletWidgetTest : public WidgetTest {
+ protected:
+  GaugeletWidget bar{host};
+  QSignalSpy maximumSpy{&bar, &GaugeletWidget::maximumChanged};
+  QSignalSpy minimumSpy{&bar, &GaugeletWidget::minimumChanged};
+  QSignalSpy valueSpy{&bar, &GaugeletWidget::valueChanged};
+};
+
+TEST_F(GaugeletWidgetTest, StartsAtTheControlsDefaults) {
+  EXPECT_EQ(bar.maximum(), 100);
+  EXPECT_EQ(bar.minimum(), 0);
+  EXPECT_EQ(bar.value(), 0);
+  EXPECT_FALSE(bar.sizeHint().isEmpty());
+}
+
+TEST_F(GaugeletWidgetTest, AcceptedSetsNotifyOnceWithTheNewValue) {
+  bar.setMaximum(250);
+  bar.setMinimum(10);
+  bar.setValue(40);
+  ASSERT_EQ(maximumSpy.count(), 1);
+  EXPECT_EQ(maximumSpy[0][0].toInt(), 250);
+  ASSERT_EQ(minimumSpy.count(), 1);
+  EXPECT_EQ(minimumSpy[0][0].toInt(), 10);
+  ASSERT_EQ(valueSpy.count(), 1);
+  EXPECT_EQ(valueSpy[0][0].toInt(), 40);
+  EXPECT_EQ(bar.value(), 40);
+  EXPECT_EQ(bar.text(), "16%");  // value / maximum, not the share of the span from minimum
+  EXPECT_EQ(doEvents, 3);         // each accepted set ends with DoEvents
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(GaugeletWidgetTest, PropertiesGoThroughTheMetaObject) {
+  ASSERT_TRUE(bar.setProperty("maximum", 500));
+  ASSERT_TRUE(bar.setProperty("value", 125));
+  EXPECT_EQ(bar.property("value").toInt(), 125);
+  EXPECT_EQ(valueSpy.count(), 1);
+  EXPECT_EQ(bar.text(), "25%");
+}
+
+// A slot that reads the bar sees what the control shows after the set, not halfway through it.
+TEST_F(GaugeletWidgetTest, SignalComesAfterTheDisplayIsUpdated) {
+  QString shownInSlot;
+  QObject::connect(&bar, &GaugeletWidget::valueChanged, [&] { shownInSlot = bar.text(); });
+  bar.setValue(33);
+  EXPECT_EQ(shownInSlot, "33%");
+}
+
+struct Refusal {
+  const char* name;
+  int maximum, minimum;  // set first, accepted
+  const char* property;
+  int refused;
+};
+
+class RefusedValue : public GaugeletWidgetTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusedValue, ShowsTheMessageBoxAndChangesNothing) {
+  const Refusal& r = GetParam();
+  bar.setMaximum(r.maximum);
+  bar.setMinimum(r.minimum);
+  bar.setValue(r.minimum);
+  maximumSpy.clear();
+  minimumSpy.clear();
+  valueSpy.clear();
+  const QByteArray before = bar.saveState();
+  const QString shown = bar.text();
+  const int doEventsBefore = doEvents;
+
+  ASSERT_TRUE(bar.setProperty(r.property, r.refused));
+
+  EXPECT_EQ(messages, QStringList{QString::fromUtf8("无效的值")});
+  EXPECT_EQ(maximumSpy.count() + minimumSpy.count() + valueSpy.count(), 0);
+  EXPECT_EQ(bar.saveState(), before);
+  EXPECT_EQ(bar.text(), shown);
+  EXPECT_EQ(doEvents, doEventsBefore);
+  EXPECT_TRUE(errors.isEmpty());  // a refusal is no error
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaugelet, RefusedValue,
+                         ::testing::Values(Refusal{"ValueAboveMaximum", 100, 0, "value", 101},
+                                           Refusal{"ValueBelowMinimum", 100, 10, "value", 9},
+                                           Refusal{"MaximumZero", 100, 0, "maximum", 0},
+                                           Refusal{"MinimumNegative", 100, 0, "minimum", -1},
+                                           Refusal{"MinimumEqualToMaximum", 100, 0, "minimum", 100}),
+                         [](const ::testing::TestParamInfo<Refusal>& row) { return std::string(row.param.name); });
+
+TEST_F(GaugeletWidgetTest, SavedStateRestoresIntoAnotherBar) {
+  bar.setMaximum(250);
+  bar.setValue(40);
+  const QByteArray state = bar.saveState();
+  EXPECT_TRUE(state.startsWith("desklets-form 1\n")) << state.toStdString();
+  EXPECT_TRUE(state.contains("Gaugekit.Gaugelet")) << state.toStdString();
+
+  GaugeletWidget other(host);
+  QSignalSpy otherMaximum(&other, &GaugeletWidget::maximumChanged);
+  QSignalSpy otherMinimum(&other, &GaugeletWidget::minimumChanged);
+  QSignalSpy otherValue(&other, &GaugeletWidget::valueChanged);
+  QString error;
+  ASSERT_TRUE(other.restoreState(state, &error)) << error.toStdString();
+  EXPECT_EQ(other.maximum(), 250);
+  EXPECT_EQ(other.minimum(), 0);
+  EXPECT_EQ(other.value(), 40);
+  EXPECT_EQ(other.text(), "16%");
+  // Signals for what changed, and only for that.
+  EXPECT_EQ(otherMaximum.count(), 1);
+  EXPECT_EQ(otherMinimum.count(), 0);
+  ASSERT_EQ(otherValue.count(), 1);
+  EXPECT_EQ(otherValue[0][0].toInt(), 40);
+}
+
+TEST_F(GaugeletWidgetTest, BadStateChangesNothing) {
+  bar.setMaximum(250);
+  bar.setValue(40);
+  const QByteArray before = bar.saveState();
+  FieldletWidget field(host);
+  const struct {
+    const char* name;
+    QByteArray state;
+    const char* reason;
+  } cases[] = {
+      {"empty", "", "empty"},
+      {"not a form", "hello\n", "not a form file"},
+      {"bad value", "desklets-form 1\ncontrol g Gaugekit.Gaugelet\n  Value long forty\nend\n", "line 3"},
+      {"two controls",
+       "desklets-form 1\ncontrol a Gaugekit.Gaugelet\nend\ncontrol b Gaugekit.Gaugelet\nend\n", "holds 2"},
+      {"another control", field.saveState(), "Fieldkit.Fieldlet"},
+  };
+  for (const auto& c : cases) {
+    QString error;
+    EXPECT_FALSE(bar.restoreState(c.state, &error)) << c.name;
+    EXPECT_TRUE(error.contains(c.reason)) << c.name << ": " << error.toStdString();
+    EXPECT_EQ(bar.saveState(), before) << c.name;
+  }
+  EXPECT_EQ(valueSpy.count(), 1);  // the one set above
+}
+
+TEST_F(GaugeletWidgetTest, AccessibleAsAProgressBar) {
+  bar.setMaximum(200);
+  bar.setMinimum(20);
+  bar.setValue(50);
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&bar);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::ProgressBar);
+  EXPECT_EQ(a->text(QAccessible::Value), "25%");
+  QAccessibleValueInterface* v = a->valueInterface();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->currentValue().toInt(), 50);
+  EXPECT_EQ(v->minimumValue().toInt(), 20);
+  EXPECT_EQ(v->maximumValue().toInt(), 200);
+}
+
+TEST_F(GaugeletWidgetTest, DefaultHostServesWidgetsMadeWithoutOne) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* plain = new GaugeletWidget;
+  layout->addWidget(plain);
+  plain->setValue(60);
+  EXPECT_EQ(plain->value(), 60);
+  EXPECT_EQ(plain->text(), "60%");
+}
+
+}  // namespace
+}  // namespace desklets::testing
