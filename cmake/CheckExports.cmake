@@ -20,7 +20,13 @@ foreach(line IN LISTS lines)
     continue()
   endif()
   # POSIX format: name, type, value, size; the name is what comes before " <type> <value>".
+  string(REGEX MATCH " ([A-Za-z]) [0-9a-f]+( [0-9a-f]+)?$" tail "${line}")
+  set(type "${CMAKE_MATCH_1}")
   string(REGEX REPLACE " [A-Za-z] [0-9a-f]+( [0-9a-f]+)?$" "" name "${line}")
+  # Lower case is a local symbol (the sanitizers keep some typeinfo so), except u, v and w.
+  if(type MATCHES "^[a-tx-z]$")
+    continue()
+  endif()
   math(EXPR count "${count} + 1")
   if(DEFINED ONLY)
     if(NOT name STREQUAL ONLY)

@@ -11,11 +11,19 @@ configure_package_config_file(cmake/DeskletsConfig.cmake.in "${PROJECT_BINARY_DI
                               INSTALL_DESTINATION "${DESKLETS_INSTALL_CMAKEDIR}")
 # SameMajorVersion: a request for 0.2 is met by 0.2 and any later 0.x, never by 1.0, and a request
 # for a later version than this one is not met.
+set(DESKLETS_VERSION_COMPATIBILITY SameMajorVersion)
 write_basic_package_version_file("${PROJECT_BINARY_DIR}/DeskletsConfigVersion.cmake"
-                                 COMPATIBILITY SameMajorVersion)
+                                 COMPATIBILITY ${DESKLETS_VERSION_COMPATIBILITY})
+add_test(NAME package_version
+         COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR}/cmake/tests/package_version
+                 -B ${PROJECT_BINARY_DIR}/package_version_test
+                 -DTHIS_VERSION_FILE=${PROJECT_BINARY_DIR}/DeskletsConfigVersion.cmake
+                 -DCOMPATIBILITY=${DESKLETS_VERSION_COMPATIBILITY})
 install(FILES "${PROJECT_BINARY_DIR}/DeskletsConfig.cmake" "${PROJECT_BINARY_DIR}/DeskletsConfigVersion.cmake"
         DESTINATION "${DESKLETS_INSTALL_CMAKEDIR}" COMPONENT Development)
 
+# The files find their prefix from where they lie, so that an installation can move.
+file(RELATIVE_PATH DESKLETS_PC_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 foreach(pc desklets-widgets desklets-sealtext)
   configure_file(cmake/${pc}.pc.in "${PROJECT_BINARY_DIR}/${pc}.pc" @ONLY)
   install(FILES "${PROJECT_BINARY_DIR}/${pc}.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig"
