@@ -61,6 +61,7 @@ struct Refusal {
   int maximum, minimum;  // set first, accepted
   const char* property;
   int refused;
+  friend void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 };
 
 class RefusedValue : public GaugeletWidgetTest, public ::testing::WithParamInterface<Refusal> {};

@@ -34,6 +34,7 @@ class DESKLETS_EXPORT Sealtext {
   // The Windows code page the password is digested in: 936 (GBK), 1252, 932, 950, ...
   explicit Sealtext(int codePage = 936);
   ~Sealtext();
+  // A moved-from object may only be assigned to or destroyed.
   Sealtext(Sealtext&&) noexcept;
   Sealtext& operator=(Sealtext&&) noexcept;
 
