@@ -1,7 +1,15 @@
 #include "host/qt/form.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/classinfo.h"
 
@@ -19,6 +27,47 @@ void NamingTheFile(const QString& path, Step step) {
     if (!error.file().empty()) throw;
     throw error.InFile(path.toStdString());
   }
+}
+
+[[noreturn]] void CannotWrite(const std::string& why) { throw FormFileError(0, "cannot write: " + why); }
+
+// What kind of file `mode` is, for a refusal of anything but a regular file.
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Writes `text` as the whole of the file at `path`, or leaves the file as it was. Every write is
+// checked, unbuffered, so that no flush can fail unseen (QSaveFile::commit() has returned true
+// after its flush failed); the new file reaches the disk before it takes the old one's name, and
+// the folder's entry after.
+void WriteWhole(const QString& path, std::string_view text) {
+  // A device or a FIFO cannot be replaced whole, and opening a FIFO waits for a reader.
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+    CannotWrite("it is " + KindOf(st.st_mode) + ", not a regular file");
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) CannotWrite(file.errorString().toStdString());
+  for (std::size_t done = 0; done < text.size();) {
+    const qint64 n = file.write(text.data() + done, static_cast<qint64>(text.size() - done));
+    // A short write is followed by one that fails and says why.
+    if (n <= 0) CannotWrite(file.errorString().toStdString());
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(file.handle()) != 0) CannotWrite(std::strerror(errno));
+  if (!file.commit()) CannotWrite(file.errorString().toStdString());
+  const QByteArray folder = QFile::encodeName(QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath());
+  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    CannotWrite("the folder's entry did not reach the disk: " + std::string(std::strerror(error)));
+  }
+  ::close(fd);
 }
 }  // namespace
 
@@ -87,10 +136,7 @@ void QtForm::SaveTo(const QString& path) {
   } catch (const platform::RuntimeError& error) {
     throw FormFileError(0, error.what());
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throw FormFileError(0, "cannot write: " + file.errorString().toStdString());
-  file.write(text.data(), static_cast<qint64>(text.size()));
-  if (!file.commit()) throw FormFileError(0, "cannot write: " + file.errorString().toStdString());
+  WriteWhole(path, text);
 }
 
 void QtForm::LoadFrom(const QString& path) {

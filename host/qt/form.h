@@ -31,8 +31,10 @@ class QtForm {
   QtHost& host() { return host_; }
 
   // Writes every control's properties (WriteProperties) to the file, atomically: a failure, a
-  // form beyond the limits of a form file among them, leaves the file as it was. Throws
-  // FormFileError naming the file.
+  // form beyond the limits of a form file or a full disk among them, leaves the file as it was.
+  // The new file is on the disk before it takes the old one's place. A path that names anything
+  // but a regular file (a device, a FIFO, a folder) is refused. Throws FormFileError naming the
+  // file.
   void Save(const QString& path);
 
   // Reads the file and restores each control named in it (ReadProperties). The whole file is

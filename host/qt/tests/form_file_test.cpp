@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -379,6 +382,113 @@ TEST_F(FormFileOnForm, SavingWhereNoFileCanBeIsAClearError) {
     EXPECT_NE(std::string(e.what()).find("no such folder/form.dsk"), std::string::npos) << e.what();
   }
 }
+
+// ---- saving on a full disk ----
+
+// Runs `step` in a child process and gives what it reported: "done", or the error's text. With
+// `fileSizeLimit`, the child may write files of at most that many bytes, as on a disk with that
+// much room: a write beyond it fails with "File too large" instead of killing the child. A step
+// that hangs is ended by an alarm, so that the test fails instead of waiting for ever.
+std::string InChild(const std::function<void()>& step, std::optional<rlim_t> fileSizeLimit = {}) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "<no pipe>";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    alarm(30);
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::string said = "done";
+    const rlimit limit{fileSizeLimit.value_or(RLIM_INFINITY), fileSizeLimit.value_or(RLIM_INFINITY)};
+    if (fileSizeLimit && setrlimit(RLIMIT_FSIZE, &limit) != 0) said = "<no limit>";
+    else try {
+        step();
+      } catch (const std::exception& e) {
+        said = e.what();
+      }
+    const bool told = write(pipeEnds[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+    _exit(told ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) return "<the child was ended by signal " + std::to_string(WTERMSIG(status)) + ">";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<the child failed: " + said + ">";
+  return said;
+}
+
+struct FullDiskCase {
+  const char* name;
+  std::function<rlim_t(rlim_t)> limit;  // from the size of the new form's text
+  bool saved;
+};
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+class FormFileOnFullDisk : public FormFileOnForm, public ::testing::WithParamInterface<FullDiskCase> {};
+
+// The fault: the save ignored what write() gave back and trusted QSaveFile::commit(), which
+// returned true after its flush had failed; with 8 KB free it said "ok" and left a cut-off form.
+TEST_P(FormFileOnFullDisk, ASaveThatDoesNotFitIsAnErrorAndTheOldFileStaysWhole) {
+  const auto& c = GetParam();
+  const auto add = [&](QtForm& f, QWidget& parent, char16_t fill) {
+    for (int i = 0; i < 3; ++i)
+      f.Add("field" + std::to_string(i), [] { return std::make_shared<field::Fieldlet>(); }, &parent, QSizeF(3000, 300))
+          .As<field::Fieldlet>()
+          .Caption(std::u16string(5000, fill));
+  };
+  QWidget parent;
+  QtForm old(host), young(host);
+  add(old, parent, u'o');
+  add(young, parent, u'新');
+  young.Save(path);
+  const std::string youngText = Read();
+  old.Save(path);
+  const std::string oldText = Read();
+  ASSERT_GT(youngText.size(), 40000u);
+
+  const std::string said = InChild([&] { young.Save(path); }, c.limit(static_cast<rlim_t>(youngText.size())));
+  if (c.saved) {
+    EXPECT_EQ(said, "done");
+    EXPECT_TRUE(Read() == youngText);
+  } else {
+    EXPECT_EQ(said.rfind(path.toStdString() + ": cannot write", 0), 0u) << said;
+    EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+    EXPECT_TRUE(Read() == oldText) << "the form on disk holds " << Read().size() << " bytes";
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"form.dsk"}) << "a save left a file behind";
+}
+// /dev/full takes every open and refuses every write. A device or a FIFO is never written to:
+// it cannot be replaced whole, and a FIFO without a reader would hold the save for ever.
+TEST_F(FormFileOnForm, SavingOverWhatIsNotARegularFileIsRefused) {
+  AddBar(form, window, "bar");
+  const QString fifo = dir.filePath("pipe.dsk");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const std::pair<QString, const char*> targets[] = {
+      {"/dev/full", "a character device"}, {fifo, "a FIFO"}, {dir.path(), "a folder"}};
+  for (const auto& [target, kind] : targets) {
+    const std::string said = InChild([&] { form.Save(target); });
+    EXPECT_EQ(said.rfind(target.toStdString() + ": cannot write: it is " + kind + ", not a regular file", 0), 0u)
+        << said;
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+const FullDiskCase kFullDisk[] = {
+    {"NoRoomAtAll", [](rlim_t) { return rlim_t{0}; }, false},
+    {"RoomForHalf", [](rlim_t size) { return size / 2; }, false},
+    {"RoomForAllButOneByte", [](rlim_t size) { return size - 1; }, false},
+    {"RoomForAll", [](rlim_t size) { return size; }, true},
+};
+INSTANTIATE_TEST_SUITE_P(Limits, FormFileOnFullDisk, ::testing::ValuesIn(kFullDisk),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- saving, killed ----
 
