@@ -41,6 +41,26 @@ std::string KindOf(mode_t mode) {
   return "not a regular file";
 }
 
+[[noreturn]] void CannotRead(const std::string& why) { throw FormFileError(0, "cannot read: " + why); }
+
+// Opens the file at `path` for reading into `file`, refusing anything but a regular file. The
+// open does not block, so a FIFO without a writer is refused instead of waited for.
+void OpenRegularFile(const QString& path, QFile& file) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) CannotRead(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = errno;
+    ::close(fd);
+    CannotRead(S_ISREG(st.st_mode) ? std::string(std::strerror(error))
+                                   : "it is " + KindOf(st.st_mode) + ", not a regular file");
+  }
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    CannotRead(file.errorString().toStdString());
+  }
+}
+
 // Writes `text` as the whole of the file at `path`, or leaves the file as it was. Every write is
 // checked, unbuffered, so that no flush can fail unseen (QSaveFile::commit() has returned true
 // after its flush failed); the new file reaches the disk before it takes the old one's name, and
@@ -140,8 +160,8 @@ void QtForm::SaveTo(const QString& path) {
 }
 
 void QtForm::LoadFrom(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw FormFileError(0, "cannot read: " + file.errorString().toStdString());
+  QFile file;
+  OpenRegularFile(path, file);
   // One byte past the limit is enough to refuse a larger file, whatever its size.
   const QByteArray bytes = file.read(static_cast<qint64>(kFormFileMaxSize) + 1);
   if (file.error() != QFileDevice::NoError)

@@ -396,7 +396,7 @@ std::string InChild(const std::function<void()>& step, std::optional<rlim_t> fil
   const pid_t child = fork();
   if (child == 0) {
     close(pipeEnds[0]);
-    alarm(30);
+    alarm(20);
     std::signal(SIGXFSZ, SIG_IGN);
     std::string said = "done";
     const rlimit limit{fileSizeLimit.value_or(RLIM_INFINITY), fileSizeLimit.value_or(RLIM_INFINITY)};
@@ -479,6 +479,26 @@ TEST_F(FormFileOnForm, SavingOverWhatIsNotARegularFileIsRefused) {
   EXPECT_TRUE(S_ISCHR(st.st_mode));
   ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The fault: a FIFO with no writer as the form held the load for ever in open().
+TEST_F(FormFileOnForm, LoadingWhatIsNotARegularFileIsRefused) {
+  QtControl& bar = AddBar(form, window, "bar");
+  G(bar).Value(10);
+  const QString fifo = dir.filePath("pipe.dsk");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const std::pair<QString, const char*> sources[] = {
+      {fifo, "a FIFO"}, {"/dev/null", "a character device"}, {dir.path(), "a folder"}};
+  for (const auto& [source, kind] : sources) {
+    const std::string said = InChild([&] { form.Load(source); });
+    EXPECT_EQ(said, source.toStdString() + ": cannot read: it is " + kind + ", not a regular file");
+  }
+  try {
+    form.Load("/dev/null");
+    ADD_FAILURE() << "loaded";
+  } catch (const FormFileError&) {
+  }
+  EXPECT_EQ(G(bar).Value(), 10);
 }
 
 const FullDiskCase kFullDisk[] = {
