@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <set>
 
 #include "platform/classinfo.h"
 
@@ -58,6 +60,39 @@ void OpenRegularFile(const QString& path, QFile& file) {
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     CannotRead(file.errorString().toStdString());
+  }
+}
+
+// Records the keys a control reads and writes, and stores nothing.
+class KeyRecorder : public PropertyBag {
+ public:
+  platform::Variant ReadProperty(std::string_view name, const platform::Variant& defaultValue) override {
+    keys.emplace(name);
+    return defaultValue;
+  }
+  void WriteProperty(std::string_view name, const platform::Variant&, const platform::Variant&) override {
+    keys.emplace(name);
+  }
+  std::set<std::string, std::less<>> keys;
+};
+
+// The keys a control of this kind saves and loads, learnt from a new one: what it writes when
+// saved, and what it reads when loaded.
+std::set<std::string, std::less<>> KeysOf(QtControl& fresh) {
+  KeyRecorder recorder;
+  fresh.WriteProperties(recorder);
+  fresh.ReadProperties(recorder);
+  return std::move(recorder.keys);
+}
+
+// A saved entry under a key the control never saves would be dropped without a word.
+void CheckKeys(const SavedControl& saved, const std::set<std::string, std::less<>>& keys) {
+  for (const auto& e : saved.entries) {
+    if (keys.contains(e.key)) continue;
+    std::string known;
+    for (const auto& k : keys) known += (known.empty() ? "" : ", ") + k;
+    throw FormFileError(e.line, "control \"" + saved.name + "\" (" + saved.progId + ") has no property \"" + e.key +
+                                    "\"; its keys are " + known);
   }
 }
 
@@ -175,12 +210,20 @@ void QtForm::LoadFrom(const QString& path) {
   scratchHost.twipsPerPixel = host_.twipsPerPixel;
   scratchHost.onError = [](QtControl&, const std::string&, const platform::RuntimeError&) {};
   scratchHost.showMessageBox = [](QMessageBox&) { return 1; };
+  std::map<std::string, std::set<std::string, std::less<>>> keysOf;  // by class
   for (auto& c : saved) {
     const Entry& entry = EntryFor(c);
     QtControl scratch(scratchHost, entry.name, entry.factory());
     SavedBag bag(c);
     try {
       scratch.Initialize();
+      auto known = keysOf.find(c.progId);
+      if (known == keysOf.end()) {
+        QtControl fresh(scratchHost, entry.name, entry.factory());
+        fresh.Initialize();
+        known = keysOf.emplace(c.progId, KeysOf(fresh)).first;
+      }
+      CheckKeys(c, known->second);
       scratch.ReadProperties(bag);
     } catch (const platform::RuntimeError& error) {
       throw FormFileError(c.line, "control \"" + c.name + "\" refuses its saved properties: " + error.what());

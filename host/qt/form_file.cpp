@@ -22,6 +22,7 @@ using platform::VarType;
 namespace {
 
 constexpr double kSecondsPerDay = 86400;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";  // UTF-8's, as some editors begin a file
 
 // Type names as the file writes them.
 struct TypeName {
@@ -342,6 +343,7 @@ std::vector<SavedControl> ReadFormFile(std::string_view text) {
     throw FormFileError(line, "the file is larger than the limit of a form file, " +
                                   std::to_string(kFormFileMaxSize) + " bytes");
   }
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<SavedControl> controls;
   std::set<std::string, std::less<>> names;
   std::set<std::string, std::less<>> keys;

@@ -102,6 +102,14 @@ TEST(FormFileText, CommentsBlankLinesAndCarriageReturnsAreAllowed) {
   EXPECT_EQ(read[0].entries.at(0).value, Variant::Long(5));
 }
 
+// As editors on some systems write UTF-8; a mark anywhere else is no part of the format.
+TEST(FormFileText, AByteOrderMarkAtTheStartIsSkipped) {
+  const auto read = ReadFormFile("\xEF\xBB\xBF" "desklets-form 1\ncontrol a X.Y\n  K long 5\nend\n");
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].entries.at(0).value, Variant::Long(5));
+  EXPECT_THROW(ReadFormFile("desklets-form 1\n\xEF\xBB\xBF" "control a X.Y\nend\n"), FormFileError);
+}
+
 struct MalformedCase {
   const char* name;
   const char* text;
@@ -336,6 +344,49 @@ TEST_F(FormFileOnForm, AFaultAnywhereInTheFileAppliesNothing) {
     EXPECT_EQ(G(second).Value(), 10);
     EXPECT_EQ(Caption(second), "10%");
     EXPECT_TRUE(trace.empty()) << trace.front();
+  }
+}
+
+// The fault: a misspelt key was accepted and quietly left that property at its default.
+TEST_F(FormFileOnForm, AKeyTheControlDoesNotSaveIsAnErrorNamingTheLine) {
+  struct Case {
+    const char* name;
+    const char* control;  // "bar" or "field"
+    const char* entry;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"GaugeKeysLoad", "bar", "  Max long 50\n  Min long 1\n  Value long 5\n", true},
+      {"GaugeMisspeltMax", "bar", "  Max long 50\n  Mx long 5\n", false},
+      {"GaugeKeyInOtherCase", "bar", "  Max long 50\n  value long 5\n", false},
+      {"GaugeFieldsKey", "bar", "  Max long 50\n  PCaption string \"x\"\n", false},
+      // The field saves "PDate" without reading it back: still one of its keys.
+      {"FieldKeysLoad", "field",
+       "  PCaption string \"a\"\n  PText string \"b\"\n  PFontSize single 12\n  PLocked boolean true\n"
+       "  PBackColor long 255\n  PDataType long 0\n  PDate date 2020-02-29\n",
+       true},
+      {"FieldPropertyNameForKey", "field", "  PText string \"b\"\n  Caption string \"a\"\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget parent;
+    QtForm f(host);
+    QtControl& bar = AddBar(f, parent, "bar");
+    f.Add("field", [] { return std::make_shared<field::Fieldlet>(); }, &parent, QSizeF(3000, 300));
+    const std::string progId = std::string(c.control) == "bar" ? "Gaugekit.Gaugelet" : "Fieldkit.Fieldlet";
+    Write("desklets-form 1\ncontrol " + std::string(c.control) + " " + progId + "\n" + c.entry + "end\n");
+    if (c.loads) {
+      EXPECT_NO_THROW(f.Load(path));
+      continue;
+    }
+    try {
+      f.Load(path);
+      ADD_FAILURE() << "loaded";
+    } catch (const FormFileError& e) {
+      EXPECT_EQ(e.line(), 4) << e.what();
+      EXPECT_NE(e.message().find("has no property"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(G(bar).Max(), 100);
   }
 }
 
