@@ -8,6 +8,7 @@
 
 #include "platform/date.h"
 #include "platform/error.h"
+#include "platform/quote.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -19,7 +20,7 @@ namespace {
 }
 
 [[noreturn]] void RaiseNotANumber(std::u16string_view text) {
-  Raise(kTypeMismatch, "Type mismatch: \"" + ToUtf8(text) + "\" is not a number");
+  Raise(kTypeMismatch, "Type mismatch: " + Quote(text) + " is not a number");
 }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -99,7 +100,7 @@ T ParseNumber(std::u16string_view text, char16_t decimalSeparator) {
   const auto [end, ec] = std::from_chars(first, last, value);
   if (ec == std::errc() && end == last && std::isfinite(value)) return value;
   if (scanned->magnitude && *scanned->magnitude > 0) {
-    Raise(kOverflow, "Overflow: \"" + ToUtf8(text) + "\" is too large");
+    Raise(kOverflow, "Overflow: " + Quote(text) + " is too large");
   }
   const bool negative = scanned->ascii.front() == '-';
   return negative ? -T(0) : T(0);  // too small to hold: it underflows to zero

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/quote.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -94,12 +95,12 @@ std::optional<std::vector<Token>> Tokenize(std::u16string_view pattern) {
 }
 
 [[noreturn]] void RaiseBadPattern(std::u16string_view pattern) {
-  Raise(kInvalidCall, "Unsupported date pattern \"" + ToUtf8(pattern) + "\"");
+  Raise(kInvalidCall, "Unsupported date pattern " + Quote(pattern));
 }
 
 [[noreturn]] void RaiseBadText(std::u16string_view text, std::u16string_view pattern) {
   Raise(kTypeMismatch,
-        "Type mismatch: \"" + ToUtf8(text) + "\" is not a date like \"" + ToUtf8(pattern) + "\"");
+        "Type mismatch: " + Quote(text) + " is not a date like " + Quote(pattern));
 }
 
 void AppendNumber(std::u16string& out, int value, int width) {
@@ -221,7 +222,7 @@ double ParseDate(std::u16string_view text, std::u16string_view pattern) {
     time = *parsed;
   }
   if (!IsValidDate(year, month, day)) {
-    Raise(kTypeMismatch, "Type mismatch: \"" + ToUtf8(text) + "\" is not an existing date");
+    Raise(kTypeMismatch, "Type mismatch: " + Quote(text) + " is not an existing date");
   }
   const double days = DateSerial(year, month, day);
   // Before the epoch the time of day counts away from zero (-1.25 is 1899-12-29 06:00).

@@ -7,6 +7,7 @@
 #include "platform/convert.h"
 #include "platform/date.h"
 #include "platform/error.h"
+#include "platform/quote.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -87,7 +88,7 @@ std::u16string Format(const Variant& value, std::u16string_view pattern, int /*f
                       int /*firstWeekOfYear*/, const Locale& locale) {
   if (pattern == u"0%") return Percent(value, locale);
   if (IsDatePattern(pattern)) return FormatDate(CivilFromSerial(ToDate(value, locale)), pattern);
-  Raise(kInvalidCall, "Unsupported format pattern \"" + ToUtf8(pattern) + "\"");
+  Raise(kInvalidCall, "Unsupported format pattern " + Quote(pattern));
 }
 
 }  // namespace platform

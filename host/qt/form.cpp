@@ -14,6 +14,7 @@
 #include <set>
 
 #include "platform/classinfo.h"
+#include "platform/quote.h"
 
 namespace host::qt {
 
@@ -91,8 +92,8 @@ void CheckKeys(const SavedControl& saved, const std::set<std::string, std::less<
     if (keys.contains(e.key)) continue;
     std::string known;
     for (const auto& k : keys) known += (known.empty() ? "" : ", ") + k;
-    throw FormFileError(e.line, "control \"" + saved.name + "\" (" + saved.progId + ") has no property \"" + e.key +
-                                    "\"; its keys are " + known);
+    throw FormFileError(e.line, "control " + platform::Quote(saved.name) + " (" + saved.progId + ") has no property " +
+                                    platform::Quote(e.key) + "; its keys are " + known);
   }
 }
 
@@ -129,7 +130,7 @@ void WriteWhole(const QString& path, std::string_view text) {
 QtControl& QtForm::Add(std::string name, ControlFactory factory, QWidget* parent,
                        std::optional<QSizeF> extentTwips) {
   if (!IsFormName(name))
-    platform::Raise(platform::kInvalidCall, "\"" + name + "\" cannot name a control in a form file");
+    platform::Raise(platform::kInvalidCall, platform::Quote(name) + " cannot name a control in a form file");
   if (Find(name) != nullptr)
     platform::Raise(platform::kInvalidCall, "The form already has a control named " + name);
   auto* control = new QtControl(host_, name, factory(), parent);
@@ -157,11 +158,11 @@ const QtForm::Entry& QtForm::EntryFor(const SavedControl& saved) const {
     if (e.name != saved.name || e.control.isNull()) continue;
     const std::string progId = ProgIdOf(e.control->control());
     if (progId != saved.progId)
-      throw FormFileError(saved.line, "control \"" + saved.name + "\" is a " + progId + " on this form, not a " +
-                                          saved.progId);
+      throw FormFileError(saved.line, "control " + platform::Quote(saved.name) + " is a " + progId +
+                                          " on this form, not a " + platform::Quote(saved.progId));
     return e;
   }
-  throw FormFileError(saved.line, "this form has no control named \"" + saved.name + "\"");
+  throw FormFileError(saved.line, "this form has no control named " + platform::Quote(saved.name));
 }
 
 void QtForm::Save(const QString& path) {
@@ -181,7 +182,7 @@ void QtForm::SaveTo(const QString& path) {
     try {
       e.control->WriteProperties(bag);
     } catch (const platform::RuntimeError& error) {
-      throw FormFileError(0, "control \"" + e.name + "\" could not save its properties: " + error.what());
+      throw FormFileError(0, "control " + platform::Quote(e.name) + " could not save its properties: " + error.what());
     }
     saved.push_back(std::move(c));
   }
@@ -226,7 +227,8 @@ void QtForm::LoadFrom(const QString& path) {
       CheckKeys(c, known->second);
       scratch.ReadProperties(bag);
     } catch (const platform::RuntimeError& error) {
-      throw FormFileError(c.line, "control \"" + c.name + "\" refuses its saved properties: " + error.what());
+      throw FormFileError(c.line,
+                          "control " + platform::Quote(c.name) + " refuses its saved properties: " + error.what());
     }
   }
   for (auto& c : saved) {

@@ -12,6 +12,7 @@
 #include "platform/convert.h"
 #include "platform/date.h"
 #include "platform/error.h"
+#include "platform/quote.h"
 #include "platform/text.h"
 
 namespace host::qt {
@@ -179,9 +180,9 @@ class Reader {
   T Integral(std::string_view text, const char* type) const {
     T v{};
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec == std::errc::result_out_of_range) Fail(std::string(text) + " is out of range for " + type);
+    if (ec == std::errc::result_out_of_range) Fail(platform::Quote(text) + " is out of range for " + type);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-      Fail("\"" + std::string(text) + "\" is not a whole number");
+      Fail(platform::Quote(text) + " is not a whole number");
     return v;
   }
 
@@ -189,9 +190,9 @@ class Reader {
   T Floating(std::string_view text) const {
     T v{};
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec == std::errc::result_out_of_range) Fail(std::string(text) + " is out of range");
+    if (ec == std::errc::result_out_of_range) Fail(platform::Quote(text) + " is out of range");
     if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-      Fail("\"" + std::string(text) + "\" is not a number");
+      Fail(platform::Quote(text) + " is not a number");
     return v;
   }
 
@@ -233,7 +234,7 @@ class Reader {
           i += 4;
           break;
         }
-        default: Fail(std::string("unknown escape \\") + text[i]);
+        default: Fail("unknown escape: a backslash before " + platform::Quote(text.substr(i, 1)));
       }
     }
     flush();
@@ -249,9 +250,9 @@ class Reader {
     const bool dateOnly = t.size() == 10 && std::sscanf(t.c_str(), "%4d-%2d-%2d%c", &y, &mo, &d, &tail) == 3;
     const bool withTime =
         t.size() == 19 && std::sscanf(t.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) == 6;
-    if (!dateOnly && !withTime) Fail("\"" + t + "\" is not a date (yyyy-MM-dd or yyyy-MM-ddTHH:mm:ss)");
+    if (!dateOnly && !withTime) Fail(platform::Quote(t) + " is not a date (yyyy-MM-dd or yyyy-MM-ddTHH:mm:ss)");
     if (!platform::IsValidDate(y, mo, d) || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0)
-      Fail("\"" + t + "\" is not a day of the calendar");
+      Fail(platform::Quote(t) + " is not a day of the calendar");
     const double day = platform::DateSerial(y, mo, d);
     const double time = (h * 3600 + mi * 60 + s) / kSecondsPerDay;
     return day < 0 ? day - time : day + time;
@@ -272,7 +273,7 @@ class Reader {
     if (type == "boolean") {
       if (text == "true") return Variant::Boolean(true);
       if (text == "false") return Variant::Boolean(false);
-      Fail("a boolean is true or false, not \"" + std::string(text) + "\"");
+      Fail("a boolean is true or false, not " + platform::Quote(text));
     }
     if (type == "date") return Variant::Date(Date(text));
     if (type == "bytes") {
@@ -288,7 +289,7 @@ class Reader {
     }
     std::string known;
     for (const auto& t : kTypeNames) known += (known.empty() ? "" : ", ") + std::string(t.name);
-    Fail("unknown type \"" + std::string(type) + "\" (a type is one of " + known + ")");
+    Fail("unknown type " + platform::Quote(type) + " (a type is one of " + known + ")");
   }
 
  private:
@@ -308,10 +309,10 @@ namespace {
 // What the reader would refuse, refused before anything is written.
 void CheckLimits(const SavedControl& c) {
   if (c.entries.size() > kFormFileMaxEntries)
-    RaiseLimit("Control \"" + c.name + "\" has " + std::to_string(c.entries.size()) + " entries, which",
+    RaiseLimit("Control " + platform::Quote(c.name) + " has " + std::to_string(c.entries.size()) + " entries, which",
                kFormFileMaxEntries, "entries a control");
   for (const auto& e : c.entries) {
-    const std::string where = "Entry \"" + e.key + "\" of control \"" + c.name + "\"";
+    const std::string where = "Entry " + platform::Quote(e.key) + " of control " + platform::Quote(c.name);
     if (e.value.type() == VarType::String && e.value.AsString().size() > kFormFileMaxStringLength)
       RaiseLimit(where, kFormFileMaxStringLength, "characters a string");
     if (e.value.type() == VarType::Bytes && e.value.AsBytes().size() > kFormFileMaxBytesLength)
@@ -326,7 +327,8 @@ std::string WriteFormFile(const std::vector<SavedControl>& controls) {
   std::string out = std::string(kFormFileMagic) + " " + std::to_string(kFormFileVersion) + "\n";
   for (const auto& c : controls) {
     if (!IsName(c.name) || !IsProgId(c.progId))
-      platform::Raise(platform::kInvalidCall, "A control named \"" + c.name + "\" cannot be saved in a form file");
+      platform::Raise(platform::kInvalidCall,
+                      "A control named " + platform::Quote(c.name) + " cannot be saved in a form file");
     CheckLimits(c);
     out += "control " + c.name + " " + c.progId + "\n";
     for (const auto& e : c.entries) out += "  " + e.key + " " + ValueText(e.value) + "\n";
@@ -359,20 +361,25 @@ std::vector<SavedControl> ReadFormFile(std::string_view text) {
     ++number;
     const Reader reader(number);
     if (line.empty() || line.front() == '#') continue;
+    // Lines that end in CR alone read as one: say so, rather than quote the file back.
+    if (line.find('\r') != std::string_view::npos)
+      reader.Fail("a carriage return inside the line (lines end in LF or CR LF)");
     std::string_view rest = line;
     const std::string_view first = Word(rest);
     if (!sawHeader) {
       if (first != kFormFileMagic) reader.Fail("not a form file: it must begin with \"desklets-form 1\"");
       if (rest != std::to_string(kFormFileVersion))
-        reader.Fail("unsupported form file version \"" + std::string(rest) + "\"; this program reads version 1");
+        reader.Fail("unsupported form file version " + platform::Quote(rest) + "; this program reads version 1");
       sawHeader = true;
     } else if (first == "control") {
-      if (inControl) reader.Fail("\"control\" inside control \"" + controls.back().name + "\", which has no \"end\"");
+      if (inControl)
+        reader.Fail("\"control\" inside control " + platform::Quote(controls.back().name) + ", which has no \"end\"");
       const std::string_view name = Word(rest), progId = Word(rest);
-      if (!IsName(name)) reader.Fail("\"" + std::string(name) + "\" is not a control name");
-      if (!IsProgId(progId)) reader.Fail("control \"" + std::string(name) + "\" needs a class (such as Gaugekit.Gaugelet)");
-      if (!rest.empty()) reader.Fail("unexpected \"" + std::string(rest) + "\" after the class");
-      if (!names.insert(std::string(name)).second) reader.Fail("control \"" + std::string(name) + "\" appears twice");
+      if (!IsName(name)) reader.Fail(platform::Quote(name) + " is not a control name");
+      if (!IsProgId(progId))
+        reader.Fail("control " + platform::Quote(name) + " needs a class (such as Gaugekit.Gaugelet)");
+      if (!rest.empty()) reader.Fail("unexpected " + platform::Quote(rest) + " after the class");
+      if (!names.insert(std::string(name)).second) reader.Fail("control " + platform::Quote(name) + " appears twice");
       if (controls.size() == kFormFileMaxControls)
         reader.Fail("more controls than the limit of a form file, " + std::to_string(kFormFileMaxControls));
       controls.push_back({std::string(name), std::string(progId), {}, number});
@@ -380,23 +387,24 @@ std::vector<SavedControl> ReadFormFile(std::string_view text) {
       inControl = true;
     } else if (first == "end") {
       if (!inControl) reader.Fail("\"end\" without a control");
-      if (!rest.empty()) reader.Fail("unexpected \"" + std::string(rest) + "\" after \"end\"");
+      if (!rest.empty()) reader.Fail("unexpected " + platform::Quote(rest) + " after \"end\"");
       inControl = false;
     } else {
-      if (!inControl) reader.Fail("\"" + std::string(first) + "\" outside a control block");
-      if (!IsName(first)) reader.Fail("\"" + std::string(first) + "\" is not a property name");
+      if (!inControl) reader.Fail(platform::Quote(first) + " outside a control block");
+      if (!IsName(first)) reader.Fail(platform::Quote(first) + " is not a property name");
       const std::string_view type = Word(rest);
-      if (type.empty()) reader.Fail("property \"" + std::string(first) + "\" has no type");
-      if (!keys.insert(std::string(first)).second) reader.Fail("property \"" + std::string(first) + "\" appears twice");
+      if (type.empty()) reader.Fail("property " + platform::Quote(first) + " has no type");
+      if (!keys.insert(std::string(first)).second) reader.Fail("property " + platform::Quote(first) + " appears twice");
       if (controls.back().entries.size() == kFormFileMaxEntries)
-        reader.Fail("control \"" + controls.back().name + "\" has more entries than the limit of a form file, " +
+        reader.Fail("control " + platform::Quote(controls.back().name) +
+                    " has more entries than the limit of a form file, " +
                     std::to_string(kFormFileMaxEntries));
       controls.back().entries.push_back({std::string(first), reader.Value(type, rest), number});
     }
   }
   if (!sawHeader) throw FormFileError(0, "not a form file: it is empty");
   if (inControl)
-    throw FormFileError(controls.back().line, "control \"" + controls.back().name + "\" has no \"end\"");
+    throw FormFileError(controls.back().line, "control " + platform::Quote(controls.back().name) + " has no \"end\"");
   return controls;
 }
 
@@ -408,7 +416,7 @@ Variant SavedBag::ReadProperty(std::string_view name, const Variant& defaultValu
 
 void SavedBag::WriteProperty(std::string_view name, const Variant& value, const Variant& defaultValue) {
   if (!IsName(name))
-    platform::Raise(platform::kInvalidCall, "\"" + std::string(name) + "\" cannot be a key in a form file");
+    platform::Raise(platform::kInvalidCall, platform::Quote(name) + " cannot be a key in a form file");
   ValueText(value);  // refuses what a form file cannot hold, before anything changes
   auto& entries = saved_.entries;
   auto it = std::find_if(entries.begin(), entries.end(), [&](const SavedEntry& e) { return e.key == name; });

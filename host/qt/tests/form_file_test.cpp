@@ -164,6 +164,59 @@ TEST_P(FormFileMalformed, RefusedNamingTheLine) {
 INSTANTIATE_TEST_SUITE_P(Faults, FormFileMalformed, ::testing::ValuesIn(kMalformed),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The fault: a refused token of a megabyte was quoted whole, and showing that message in the
+// demo's log and warning box took 20 s and 1 GB. A quote is a short excerpt, with its length.
+struct CostlyCase {
+  const char* name;
+  std::function<std::string()> text;
+  int line;
+  const char* says;  // part of the message, besides the excerpt
+};
+void PrintTo(const CostlyCase& c, std::ostream* os) { *os << c.name; }
+
+class FormFileCostly : public ::testing::TestWithParam<CostlyCase> {};
+
+constexpr std::size_t kToken = 1000000;  // the file stays within its limit of 1 MiB
+const CostlyCase kCostly[] = {
+    {"HugeNumber", [] { return "desklets-form 1\ncontrol a X.Y\n PBackColor long " + std::string(kToken, '9') + "\nend\n"; },
+     3, "(1000000 bytes) is out of range"},
+    {"HugeNotANumber", [] { return "desklets-form 1\ncontrol a X.Y\n K double 1" + std::string(kToken, 'x') + "\n"; }, 3,
+     "(1000001 bytes) is not a number"},
+    {"HugeType", [] { return "desklets-form 1\ncontrol a X.Y\n K " + std::string(kToken, 't') + " 5\n"; }, 3,
+     "unknown type"},
+    {"HugeControlNameTwice",
+     [] {
+       const std::string control = "control " + std::string(kToken / 2, 'c') + " X.Y\nend\n";
+       return "desklets-form 1\n" + control + control;
+     },
+     4, "(500000 bytes) appears twice"},
+    {"HugeVersion", [] { return "desklets-form " + std::string(kToken, '1') + "\n"; }, 1, "(1000000 bytes)"},
+    {"NulInAToken", [] { return std::string("desklets-form 1\ncontrol a X.Y\n K long 5") + '\0' + "\x01x\nend\n"; }, 3,
+     "\"5\\x00\\x01x\" is not a whole number"},
+    // Lines that end in CR alone make the whole file one line.
+    {"CarriageReturnsOnly",
+     [] {
+       std::string text = "desklets-form 1\rcontrol a X.Y\r";
+       while (text.size() < kToken) text += "  K long 5\r";
+       return text + "end\r";
+     },
+     1, "carriage return"},
+};
+
+TEST_P(FormFileCostly, ARefusalQuotesAShortExcerpt) {
+  const auto& c = GetParam();
+  try {
+    ReadFormFile(c.text());
+    FAIL() << "accepted";
+  } catch (const FormFileError& e) {
+    EXPECT_EQ(e.line(), c.line) << e.what();
+    EXPECT_LT(std::string(e.what()).size(), 200u) << e.what();
+    EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Tokens, FormFileCostly, ::testing::ValuesIn(kCostly),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // ---- limits ----
 
 // A form of `controls` controls named c0, c1, ..., each holding `entry` under keys K0, K1, ...
@@ -387,6 +440,21 @@ TEST_F(FormFileOnForm, AKeyTheControlDoesNotSaveIsAnErrorNamingTheLine) {
       EXPECT_NE(e.message().find("has no property"), std::string::npos) << e.what();
     }
     EXPECT_EQ(G(bar).Max(), 100);
+  }
+}
+
+// A value the control refuses is quoted short as well: the field's colour as a long text.
+TEST_F(FormFileOnForm, AValueTheControlRefusesIsQuotedShort) {
+  form.Add("field", [] { return std::make_shared<field::Fieldlet>(); }, &window, QSizeF(3000, 300));
+  Write("desklets-form 1\ncontrol field Fieldkit.Fieldlet\n  PBackColor string \"" +
+        std::string(kFormFileMaxStringLength, '9') + "\"\nend\n");
+  try {
+    form.Load(path);
+    FAIL() << "loaded";
+  } catch (const FormFileError& e) {
+    EXPECT_EQ(e.line(), 2) << e.what();
+    EXPECT_LT(e.message().size(), 200u) << e.what();
+    EXPECT_NE(e.message().find("(16384 characters)"), std::string::npos) << e.what();
   }
 }
 
