@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "field/fieldlet.h"
 #include "gauge/gaugelet.h"
@@ -388,18 +389,32 @@ QString DemoWindow::SaveForm(const QString& path) {
   return {};
 }
 
+void DemoWindow::OpenForm(const QString& path) {
+  if (const QString failure = LoadForm(path); !failure.isEmpty())
+    Warn("Open form", "The form was not loaded:\n" + failure);
+}
+
+void DemoWindow::SaveFormAs(const QString& path) {
+  if (const QString failure = SaveForm(path); !failure.isEmpty())
+    Warn("Save form", "The form was not saved:\n" + failure);
+}
+
+// The log has the failure already; the box is not logged again.
+void DemoWindow::Warn(const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+  const QString was = std::exchange(doing_, title);
+  ShowBox(box);
+  doing_ = was;
+}
+
 void DemoWindow::Open() {
   const QString path = QFileDialog::getOpenFileName(this, "Open form", {}, "Form files (*.dsk);;All files (*)");
-  if (path.isEmpty()) return;
-  if (const QString failure = LoadForm(path); !failure.isEmpty())
-    QMessageBox::warning(this, "Open form", "The form was not loaded:\n" + failure);
+  if (!path.isEmpty()) OpenForm(path);
 }
 
 void DemoWindow::Save() {
   const QString path = QFileDialog::getSaveFileName(this, "Save form", "form.dsk", "Form files (*.dsk)");
-  if (path.isEmpty()) return;
-  if (const QString failure = SaveForm(path); !failure.isEmpty())
-    QMessageBox::warning(this, "Save form", "The form was not saved:\n" + failure);
+  if (!path.isEmpty()) SaveFormAs(path);
 }
 
 }  // namespace demo

@@ -60,6 +60,9 @@ class DemoWindow : public QMainWindow {
   // nothing when it worked; a form that is not loaded changes nothing.
   QString LoadForm(const QString& path);
   QString SaveForm(const QString& path);
+  // The same as the File menu does them: a failure also comes up in a warning box.
+  void OpenForm(const QString& path);
+  void SaveFormAs(const QString& path);
 
   // A state worth a picture: a refused value tried on the bar, then a value the bar takes, a name
   // typed into the text field, and the date field open for editing.
@@ -93,6 +96,7 @@ class DemoWindow : public QMainWindow {
   QGroupBox* BarGroup();
   QGroupBox* FieldGroup();
   int ShowBox(QMessageBox& box);
+  void Warn(const QString& title, const QString& text);
   void OnEvent(host::qt::QtControl& control, std::int32_t dispid, host::ByRefArgs args);
   QString DateText() const;  // the date field's date as the host reads it
   void NoteDateChange();

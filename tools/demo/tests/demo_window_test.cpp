@@ -261,6 +261,29 @@ TEST_F(DemoTest, AFormThatDoesNotLoadIsNamedWithItsCause) {
   EXPECT_EQ(missing.count(dir.filePath("missing.dsk")), 1) << S(missing);
 }
 
+// The fault: a refused form whose bad token filled a megabyte put the whole token in the log and
+// the warning box, which took 20 s and 1 GB.
+TEST_F(DemoTest, AFormRefusedForAHugeTokenIsReportedShortInTheLogAndTheWarningBox) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("huge.dsk");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("desklets-form 1\ncontrol name Fieldkit.Fieldlet\n  PBackColor long ");
+  file.write(QByteArray(1000000, '9'));
+  file.write("\nend\n");
+  file.close();
+  const QStringList log = LogOf([&] { window.OpenForm(path); });
+  ASSERT_EQ(log.size(), 1) << S(log.join('\n').left(200));
+  EXPECT_LT(log[0].size(), 300) << S(log[0].left(300));
+  EXPECT_TRUE(log[0].contains("line 3")) << S(log[0].left(300));
+  ASSERT_EQ(window.boxes().size(), 1u);
+  const ShownBox& box = window.boxes().back();
+  EXPECT_EQ(box.title, "Open form");
+  EXPECT_LT(box.text.size(), 300) << S(box.text.left(300));
+  EXPECT_TRUE(box.text.contains(path)) << S(box.text.left(300));
+  EXPECT_TRUE(box.text.contains("(1000000 bytes)")) << S(box.text.left(300));
+}
+
 TEST(FormFileFailure, NamesTheFileOnce) {
   EXPECT_EQ(S(FormFileFailure("a.dsk", std::runtime_error("line 3: bad"))), "a.dsk: line 3: bad");
   EXPECT_EQ(S(FormFileFailure("a.dsk", std::runtime_error("a.dsk: line 3: bad"))), "a.dsk: line 3: bad");
