@@ -1,6 +1,7 @@
-// The form-file reader on any bytes. It must refuse them with a FormFileError or read them; what
-// it reads must write out (WriteFormFile) and read back to the same text. Anything else (a crash,
-// another exception, a leak, undefined behaviour, a text that changes) aborts.
+// The form-file reader on any bytes. It must refuse them with a FormFileError of a short message
+// or read them; what it reads must write out (WriteFormFile) and read back to the same text.
+// Anything else (a crash, another exception, a leak, undefined behaviour, a text that changes, a
+// long message) aborts. .ci/fuzz runs it on a copy of fuzz/corpus/form:
 //
 //   form_fuzz -dict=fuzz/form.dict -max_total_time=300 corpus fuzz/corpus/form
 #include <cstdint>
@@ -11,12 +12,17 @@
 #include "host/qt/form_file.h"
 #include "platform/error.h"
 
+// Room for a message with two quoted excerpts, each at most 32 characters of 4 bytes.
+constexpr std::size_t kLongestMessage = 512;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<host::qt::SavedControl> read;
   try {
     read = host::qt::ReadFormFile(text);
-  } catch (const host::qt::FormFileError&) {
+  } catch (const host::qt::FormFileError& e) {
+    // A refusal quotes the input in short excerpts, however long the bad token.
+    if (std::string_view(e.what()).size() > kLongestMessage) std::abort();
     return 0;
   }
   // A file that loads can be saved again, and saving is a fixed point.
