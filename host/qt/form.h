@@ -40,9 +40,10 @@ class QtForm {
   // Reads the file and restores each control named in it (ReadProperties). The whole file is
   // checked first, and each control's properties are tried on a scratch copy of the control, so
   // a file that is malformed, names a control the form lacks or of another class, or holds a
-  // value a control refuses, changes nothing; so does a file beyond the limits of a form file
-  // (form_file.h), which is refused before any control is built. Throws FormFileError naming the
-  // file and the line.
+  // value a control refuses or a key it neither saves nor loads, changes nothing; so does a file
+  // beyond the limits of a form file (form_file.h), which is refused before any control is built.
+  // Only a regular file is read: a FIFO, a device or a folder is refused without waiting. Throws
+  // FormFileError naming the file and the line.
   void Load(const QString& path);
 
  private:

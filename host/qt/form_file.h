@@ -18,7 +18,9 @@
 // Types: integer (16-bit), long (32-bit), single, double, string (quoted; \" \\ \n \r \t and
 // \uXXXX escapes), boolean (true/false), date (yyyy-MM-dd, optionally followed by THH:mm:ss),
 // bytes (base64), empty. Numbers are written in their shortest form that reads back the same.
-// Reading checks the whole text first: any fault is an error naming its line.
+// Reading checks the whole text first: any fault is an error naming its line. A UTF-8 byte order
+// mark at the start is skipped; lines end in LF or CR LF, and a carriage return inside a line is a
+// fault. A message quotes the input it refuses in a short excerpt (platform::Quote).
 //
 // Limits. A form file holds at most:
 //   - 1 MiB (1048576 bytes) in all,
