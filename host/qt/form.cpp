@@ -1,18 +1,11 @@
 #include "host/qt/form.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <set>
 
+#include "host/qt/whole_file.h"
 #include "platform/classinfo.h"
 #include "platform/quote.h"
 
@@ -32,37 +25,8 @@ void NamingTheFile(const QString& path, Step step) {
   }
 }
 
-[[noreturn]] void CannotWrite(const std::string& why) { throw FormFileError(0, "cannot write: " + why); }
-
-// What kind of file `mode` is, for a refusal of anything but a regular file.
-std::string KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
-[[noreturn]] void CannotRead(const std::string& why) { throw FormFileError(0, "cannot read: " + why); }
-
-// Opens the file at `path` for reading into `file`, refusing anything but a regular file. The
-// open does not block, so a FIFO without a writer is refused instead of waited for.
-void OpenRegularFile(const QString& path, QFile& file) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) CannotRead(std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int error = errno;
-    ::close(fd);
-    CannotRead(S_ISREG(st.st_mode) ? std::string(std::strerror(error))
-                                   : "it is " + KindOf(st.st_mode) + ", not a regular file");
-  }
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    CannotRead(file.errorString().toStdString());
-  }
-}
+[[noreturn]] void CannotRead(const QString& why) { throw FormFileError(0, "cannot read: " + why.toStdString()); }
+[[noreturn]] void CannotWrite(const QString& why) { throw FormFileError(0, "cannot write: " + why.toStdString()); }
 
 // Records the keys a control reads and writes, and stores nothing.
 class KeyRecorder : public PropertyBag {
@@ -97,34 +61,6 @@ void CheckKeys(const SavedControl& saved, const std::set<std::string, std::less<
   }
 }
 
-// Writes `text` as the whole of the file at `path`, or leaves the file as it was. Every write is
-// checked, unbuffered, so that no flush can fail unseen (QSaveFile::commit() has returned true
-// after its flush failed); the new file reaches the disk before it takes the old one's name, and
-// the folder's entry after.
-void WriteWhole(const QString& path, std::string_view text) {
-  // A device or a FIFO cannot be replaced whole, and opening a FIFO waits for a reader.
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
-    CannotWrite("it is " + KindOf(st.st_mode) + ", not a regular file");
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) CannotWrite(file.errorString().toStdString());
-  for (std::size_t done = 0; done < text.size();) {
-    const qint64 n = file.write(text.data() + done, static_cast<qint64>(text.size() - done));
-    // A short write is followed by one that fails and says why.
-    if (n <= 0) CannotWrite(file.errorString().toStdString());
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(file.handle()) != 0) CannotWrite(std::strerror(errno));
-  if (!file.commit()) CannotWrite(file.errorString().toStdString());
-  const QByteArray folder = QFile::encodeName(QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath());
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    CannotWrite("the folder's entry did not reach the disk: " + std::string(std::strerror(error)));
-  }
-  ::close(fd);
-}
 }  // namespace
 
 QtControl& QtForm::Add(std::string name, ControlFactory factory, QWidget* parent,
@@ -132,7 +68,7 @@ QtControl& QtForm::Add(std::string name, ControlFactory factory, QWidget* parent
   if (!IsFormName(name))
     platform::Raise(platform::kInvalidCall, platform::Quote(name) + " cannot name a control in a form file");
   if (Find(name) != nullptr)
-    platform::Raise(platform::kInvalidCall, "The form already has a control named " + name);
+    platform::Raise(platform::kInvalidCall, "The form already has a control named " + platform::Quote(name));
   auto* control = new QtControl(host_, name, factory(), parent);
   try {
     control->Initialize();
@@ -192,16 +128,16 @@ void QtForm::SaveTo(const QString& path) {
   } catch (const platform::RuntimeError& error) {
     throw FormFileError(0, error.what());
   }
-  WriteWhole(path, text);
+  if (const QString why = WriteWhole(path, text); !why.isEmpty()) CannotWrite(why);
 }
 
 void QtForm::LoadFrom(const QString& path) {
   QFile file;
-  OpenRegularFile(path, file);
+  if (const QString why = OpenRegularFile(path, file); !why.isEmpty()) CannotRead(why);
   // One byte past the limit is enough to refuse a larger file, whatever its size.
   const QByteArray bytes = file.read(static_cast<qint64>(kFormFileMaxSize) + 1);
   if (file.error() != QFileDevice::NoError)
-    throw FormFileError(0, "cannot read: " + file.errorString().toStdString());
+    CannotRead(file.errorString());
   std::vector<SavedControl> saved = ReadFormFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 
   // A dry run on scratch controls, which no one sees and whose events go nowhere.

@@ -1,15 +1,16 @@
 #include "tools/demo/run.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <utility>
 #include <vector>
 
+#include "host/qt/whole_file.h"
 #include "tools/demo/demo_window.h"
 
 namespace demo {
@@ -26,17 +27,15 @@ bool OnOffscreenPlatform() {
   return platform == "offscreen" || platform == "minimal";
 }
 
-// Writes a picture whole or not at all; gives the cause when it cannot.
+// Writes a picture whole or not at all, a full disk among the causes; gives the cause when it
+// cannot.
 QString WritePng(const QImage& image, const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  QImageWriter writer(&file, "png");
-  if (!writer.write(image)) {
-    file.cancelWriting();
-    return writer.errorString();
-  }
-  if (!file.commit()) return file.errorString();
-  return {};
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  if (!writer.write(image)) return writer.errorString();
+  return host::qt::WriteWhole(path, png);
 }
 
 // The boxes' pictures go beside the window's: shot.png, shot-message.png, shot-message-2.png...

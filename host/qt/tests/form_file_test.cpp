@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <tuple>
 
 #include "field/fieldlet.h"
 #include "gauge/gaugelet.h"
@@ -580,24 +582,35 @@ TEST_P(FormFileOnFullDisk, ASaveThatDoesNotFitIsAnErrorAndTheOldFileStaysWhole) 
   }
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"form.dsk"}) << "a save left a file behind";
 }
-// /dev/full takes every open and refuses every write. A device or a FIFO is never written to:
-// it cannot be replaced whole, and a FIFO without a reader would hold the save for ever.
+// /dev/full, which takes every open and refuses every write; as root, a node of the same device
+// in `folder`, since a save that wrongly replaced the device as root (QSaveFile's way) would
+// replace the machine's /dev/full. Empty when no device node can be made.
+QString FullDevice(const QString& folder) {
+  if (geteuid() != 0) return "/dev/full";
+  const QString node = folder + "/full";
+  return mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0 ? node : QString();
+}
+
+// The fault: saving onto /dev/full said "ok". A device or a FIFO is never written to: it cannot
+// be replaced whole, and a FIFO without a reader would hold the save for ever.
 TEST_F(FormFileOnForm, SavingOverWhatIsNotARegularFileIsRefused) {
   AddBar(form, window, "bar");
   const QString fifo = dir.filePath("pipe.dsk");
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  const std::pair<QString, const char*> targets[] = {
-      {"/dev/full", "a character device"}, {fifo, "a FIFO"}, {dir.path(), "a folder"}};
-  for (const auto& [target, kind] : targets) {
+  const QString device = FullDevice(dir.path());
+  std::vector<std::tuple<QString, const char*, bool (*)(mode_t)>> targets = {
+      {fifo, "a FIFO", [](mode_t m) { return S_ISFIFO(m); }},
+      {dir.path(), "a folder", [](mode_t m) { return S_ISDIR(m); }}};
+  if (!device.isEmpty()) targets.emplace_back(device, "a character device", [](mode_t m) { return S_ISCHR(m); });
+  else ADD_FAILURE() << "no device node to save onto";
+  for (const auto& [target, kind, stillIs] : targets) {
     const std::string said = InChild([&] { form.Save(target); });
     EXPECT_EQ(said.rfind(target.toStdString() + ": cannot write: it is " + kind + ", not a regular file", 0), 0u)
         << said;
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_TRUE(stillIs(st.st_mode)) << target.toStdString() << " was replaced";
   }
-  struct stat st {};
-  ASSERT_EQ(::stat("/dev/full", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
-  ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // The fault: a FIFO with no writer as the form held the load for ever in open().
