@@ -4,11 +4,10 @@
 # the passwords that the failing statements carried.
 #
 # run.sh --bindir DIR --pkglibdir DIR --sharedir DIR --pg-regress PATH --module sealtext.so
-#        --sealtext-command PATH [--preload LIBS]
+#        --sealtext-command PATH
 # Exit status 77 (skipped) when there is no postgres user to run a server as.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-preload=""
 while [ $# -gt 0 ]; do
   case $1 in
     --bindir) bindir=$2 ;;
@@ -17,7 +16,6 @@ while [ $# -gt 0 ]; do
     --pg-regress) pg_regress=$2 ;;
     --module) module=$2 ;;
     --sealtext-command) sealtext_command=$2 ;;
-    --preload) preload=$2 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -25,7 +23,7 @@ done
 
 source "$here/temp_server.sh"
 status=0
-pg_temp_start "$bindir" "$pkglibdir" "$sharedir" "$module" "$preload" || status=$?
+pg_temp_start "$bindir" "$pkglibdir" "$sharedir" "$module" || status=$?
 [ "$status" = 0 ] || exit "$status"
 
 # 100,000 passwords of several kinds (ASCII, Chinese, letters that code page 936 lacks, empty) with

@@ -1,7 +1,7 @@
 # A PostgreSQL server of its own for a test or a benchmark, with the sealtext extension in it.
 # Sourced by bash scripts; `set -euo pipefail` is theirs.
 #
-#   pg_temp_start BINDIR PKGLIBDIR SHAREDIR MODULE [PRELOAD]
+#   pg_temp_start BINDIR PKGLIBDIR SHAREDIR MODULE
 #     initdb in a new folder under /tmp, then start a server that listens on 127.0.0.1 only, on a free
 #     port, with its socket in that folder; PGHOST, PGPORT, PGUSER and PGDATABASE lead psql to it.
 #     The server and its folder go when the script exits, whatever the exit (trap).
@@ -47,7 +47,7 @@ pg_temp_common_dir() {
 
 pg_temp_start() {
   pg_temp_bindir=$1
-  local pkglibdir=$2 sharedir=$3 module=$4 preload=${5:-}
+  local pkglibdir=$2 sharedir=$3 module=$4
   local source_dir
   source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -57,6 +57,8 @@ pg_temp_start() {
   fi
   pg_temp_dir=$(mktemp -d /tmp/sealtext-pg.XXXXXX)
   trap pg_temp_stop EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   [ -z "$pg_temp_server_user" ] || chown "$pg_temp_server_user": "$pg_temp_dir"
 
   # The tree: each folder at the place relative to the others that the server computes.
@@ -81,8 +83,7 @@ pg_temp_start() {
   local attempt
   for attempt in 1 2 3; do
     PGPORT=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    if as_server_user env ${preload:+LD_PRELOAD="${preload//:/ }" ASAN_OPTIONS=detect_leaks=0} \
-         "$pg_temp_bindir/pg_ctl" -D "$pg_temp_dir/data" -p "$bin/postgres" -l "$pg_temp_dir/server.log" -w \
+    if as_server_user "$pg_temp_bindir/pg_ctl" -D "$pg_temp_dir/data" -p "$bin/postgres" -l "$pg_temp_dir/server.log" -w \
          -o "-c listen_addresses=127.0.0.1 -c port=$PGPORT -c unix_socket_directories=$pg_temp_dir -c fsync=off" \
          start >/dev/null; then
       export PGHOST=$pg_temp_dir PGPORT PGUSER=${pg_temp_server_user:-$(id -un)} PGDATABASE=postgres
