@@ -3,8 +3,9 @@
 # SQL files in sql/ and compares their output with expected/, then the server's log is searched for
 # the passwords that the failing statements carried.
 #
-# run.sh --bindir DIR --pkglibdir DIR --sharedir DIR --pg-regress PATH --module sealtext.so
+# run.sh --bindir DIR --pkglibdir DIR --sharedir DIR --pg-regress PATH --module MODULE
 #        --sealtext-command PATH
+# MODULE is the built sealtext.so, or an installation prefix to test the installed extension in.
 # Exit status 77 (skipped) when there is no postgres user to run a server as.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -2,6 +2,7 @@
 # Sourced by bash scripts; `set -euo pipefail` is theirs.
 #
 #   pg_temp_start BINDIR PKGLIBDIR SHAREDIR MODULE
+#     MODULE is the built sealtext.so, or a prefix that the extension was installed into.
 #     initdb in a new folder under /tmp, then start a server that listens on 127.0.0.1 only, on a free
 #     port, with its socket in that folder; PGHOST, PGPORT, PGUSER and PGDATABASE lead psql to it.
 #     The server and its folder go when the script exits, whatever the exit (trap).
@@ -13,7 +14,9 @@
 # in <T>/share/postgresql/15/extension and <T>/lib/postgresql/15/lib (for Debian's layout). So the
 # server runs from a tree of its own, <tmp>/tree: the postgres executable hard-linked (or copied),
 # every file of the system's share and library folders linked, and the extension's files copied in.
-# Nothing outside the temporary folder changes, and no installation is needed.
+# Nothing outside the temporary folder changes, and no installation is needed. Given an installation
+# prefix instead, the server's tree is made in that prefix around the installed files, so that the
+# installed module is loaded where it lies and finds the digest library as installed.
 
 pg_temp_dir=""
 pg_temp_server_user=""
@@ -63,16 +66,21 @@ pg_temp_start() {
 
   # The tree: each folder at the place relative to the others that the server computes.
   local prefix tree=$pg_temp_dir/tree
+  [ ! -d "$module" ] || tree=$module
   prefix=$(pg_temp_common_dir "$(pg_temp_common_dir "$pg_temp_bindir" "$pkglibdir")" "$sharedir")
   local bin=$tree${pg_temp_bindir#"$prefix"} lib=$tree${pkglibdir#"$prefix"} share=$tree${sharedir#"$prefix"}
   mkdir -p "$bin" "$lib" "$share/extension"
   ln "$pg_temp_bindir/postgres" "$bin/postgres" 2>/dev/null || cp "$pg_temp_bindir/postgres" "$bin/postgres"
   local entry
-  for entry in "$pkglibdir"/*; do ln -s "$entry" "$lib/"; done
-  for entry in "$sharedir"/*; do [ "${entry##*/}" = extension ] || ln -s "$entry" "$share/"; done
-  for entry in "$sharedir"/extension/*; do [[ ${entry##*/} == sealtext[.-]* ]] || ln -s "$entry" "$share/extension/"; done
-  cp "$module" "$lib/sealtext.so"
-  cp "$source_dir/sealtext.control" "$source_dir"/sealtext--*.sql "$share/extension/"
+  for entry in "$pkglibdir"/*; do [ -e "$lib/${entry##*/}" ] || ln -s "$entry" "$lib/"; done
+  for entry in "$sharedir"/*; do [ -e "$share/${entry##*/}" ] || ln -s "$entry" "$share/"; done
+  for entry in "$sharedir"/extension/*; do
+    [[ ${entry##*/} == sealtext[.-]* ]] || [ -e "$share/extension/${entry##*/}" ] || ln -s "$entry" "$share/extension/"
+  done
+  if [ ! -d "$module" ]; then
+    cp "$module" "$lib/sealtext.so"
+    cp "$source_dir/sealtext.control" "$source_dir"/sealtext--*.sql "$share/extension/"
+  fi
   chmod -R a+rX "$tree"
 
   as_server_user "$pg_temp_bindir/initdb" -D "$pg_temp_dir/data" -A trust -E UTF8 --locale=C.UTF-8 \
