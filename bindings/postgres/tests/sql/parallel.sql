@@ -44,4 +44,18 @@ $$;
 SELECT pg_temp.workers_launched(
   'SELECT count(*) FILTER (WHERE sealtext(password) = serial_digest) FROM passwords') AS workers_launched;
 
+-- Wrapping and verifying a wrapped value (Argon2id, 19 MiB each) are parallel safe too: the plan
+-- hands them to the workers.
+CREATE TABLE wrapped AS SELECT id, password, serial_digest FROM passwords WHERE id <= 12;
+EXPLAIN (COSTS OFF)
+SELECT count(*) FILTER (WHERE sealtext_verify(password, sealtext_wrap(serial_digest))) FROM wrapped;
+SELECT count(*) AS wrapped,
+       count(*) FILTER (WHERE sealtext_verify(password, sealtext_wrap(serial_digest))) AS verified,
+       count(*) FILTER (WHERE sealtext_verify(password || 'x', sealtext_wrap(serial_digest))) AS verified_wrong
+FROM wrapped;
+SELECT pg_temp.workers_launched(
+  'SELECT count(*) FILTER (WHERE sealtext_verify(password, sealtext_wrap(serial_digest))) FROM wrapped')
+  AS workers_launched;
+
+DROP TABLE wrapped;
 DROP TABLE passwords;
