@@ -16,11 +16,16 @@
 
 namespace {
 
-// Clears a buffer that held a password's digest in a way the compiler keeps.
-void Wipe(std::string& s) noexcept {
-  volatile char* p = s.data();
-  for (std::size_t i = 0; i < s.size(); ++i) p[i] = 0;
-}
+// Clears what held a password's digest (held here, or referred to), in a way the compiler keeps,
+// however its scope ends.
+template <class Bytes>
+struct Wiped {
+  Bytes value;
+  ~Wiped() {
+    volatile auto* p = value.data();
+    for (std::size_t i = 0; i < value.size(); ++i) p[i] = 0;
+  }
+};
 
 // One Sealtext per code page this backend has used: opening a code page's converter costs far
 // more than a digest. A backend is one thread (parallel workers are processes of their own), and
@@ -73,10 +78,9 @@ extern "C" SealtextStatus sealtext_bridge_digest(const char* password, size_t le
       Guarded(SEALTEXT_UNKNOWN_CODE_PAGE, failure, [&] { sealtext = &SealtextFor(code_page); });
   if (status != SEALTEXT_OK) return status;
   return Guarded(SEALTEXT_NOT_UTF8, failure, [&] {
-    std::string text = sealtext->digestUtf8(std::string_view(password, length));
-    if (text.size() != SEALTEXT_DIGEST_LENGTH) throw std::logic_error("digest text of unexpected length");
-    std::memcpy(digest, text.data(), SEALTEXT_DIGEST_LENGTH);
-    Wipe(text);
+    const Wiped<std::string> text{sealtext->digestUtf8(std::string_view(password, length))};
+    if (text.value.size() != SEALTEXT_DIGEST_LENGTH) throw std::logic_error("digest text of unexpected length");
+    std::memcpy(digest, text.value.data(), SEALTEXT_DIGEST_LENGTH);
   });
 }
 
@@ -96,17 +100,12 @@ extern "C" SealtextStatus sealtext_bridge_verify(const char* password, size_t le
   // wrapped value's verification can only be about the stored value. A stored digest is compared
   // here, on this backend's open code page.
   status = Guarded(SEALTEXT_NOT_UTF8, failure, [&] {
-    std::string text = sealtext->digestUtf8(passwordText);
-    if (storedDigest) {
-      std::optional<desklets::SealtextDigest> digest = desklets::parseSealtext(text);
-      Wipe(text);
-      if (!digest) throw std::logic_error("digest text that does not parse");
-      *matches = desklets::sameSealtext(*digest, *storedDigest);
-      volatile std::uint8_t* bytes = digest->data();
-      for (std::size_t i = 0; i < digest->size(); ++i) bytes[i] = 0;
-    } else {
-      Wipe(text);
-    }
+    const Wiped<std::string> text{sealtext->digestUtf8(passwordText)};
+    if (!storedDigest) return;
+    std::optional<desklets::SealtextDigest> parsed = desklets::parseSealtext(text.value);
+    if (!parsed) throw std::logic_error("digest text that does not parse");
+    const Wiped<desklets::SealtextDigest&> digest{*parsed};
+    *matches = desklets::sameSealtext(digest.value, *storedDigest);
   });
   if (status != SEALTEXT_OK || storedDigest) return status;
   return Guarded(SEALTEXT_MALFORMED_STORED, failure,
