@@ -7,13 +7,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "digest/batch.h"
 #include "digest/code_page.h"
+#include "digest/digest_text.h"
 #include "digest/engine.h"
+#include "digest/password_batch.h"
 #include "platform/classinfo.h"
 #include "platform/object.h"
 
@@ -37,16 +40,23 @@ class MD5 : public platform::Object {
 
   // Error 6 when the password's ANSI form has 32,768 bytes or more; the object stays usable.
   std::u16string GetSealtext(const std::u16string& Password);
+  // The same digest as bytes, for a password held anywhere. Error 6 as GetSealtext. Unlike
+  // GetSealtext it leaves the engine started afresh, holding nothing of the password.
+  DigestBytes GetDigest(std::u16string_view password);
 
-  // GetSealtext for every password, result i for password i, several digested at once (see
-  // DigestBatch for the path). A password that fails fails alone; the others get their texts.
+  // GetSealtext for every password, result i for password i, several digested at once through a
+  // PasswordBatch (see DigestBatch for the path). A password that fails fails alone; the others get their texts.
   // Error 5 (for the call) when the path is not supported on this CPU.
   std::vector<SealtextResult> GetSealtextBatch(std::span<const std::u16string> Passwords,
+                                               BatchPath path = BatchPath::Auto);
+  std::vector<SealtextResult> GetSealtextBatch(std::span<const std::u16string_view> Passwords,
                                                BatchPath path = BatchPath::Auto);
 
   // The engine as the last GetSealtext left it: chaining words hold its digest, the block buffer is
   // wiped.
   const Engine& engine() const { return engine_; }
+  // The conversion GetSealtext uses, for counting its work.
+  const AnsiCodePage& conversion() const { return codePage_; }
 
   const platform::ClassInfo& Class() const override;
   // GetSealtext as a method with one argument; an empty or omitted argument is the empty text.
@@ -54,8 +64,10 @@ class MD5 : public platform::Object {
                            std::span<const platform::Variant> args) override;
 
  private:
-  std::u16string DigestOfText(const std::u16string& text);
-  SensitiveBytes TextToAnsiBytes(const std::u16string& text);
+  std::u16string DigestOfText(std::u16string_view text);
+  // Leaves the text's digest in the engine's chaining words.
+  void RunDigest(std::u16string_view text);
+  SensitiveBytes TextToAnsiBytes(std::u16string_view text);
   std::u16string StateToHex() const;
   static std::u16string WordsToHex(const std::array<Word, 4>& words);
   // Writes the 8 characters of one word.
@@ -64,6 +76,7 @@ class MD5 : public platform::Object {
   AnsiCodePage codePage_;
   InitialValues initialValues_;
   Engine engine_;
+  std::unique_ptr<PasswordBatch> batch_;  // made by the first GetSealtextBatch, empty between calls
 };
 
 }  // namespace digest

@@ -1,0 +1,125 @@
+#include "bridge.h"
+
+#include <desklets/sealtext.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Clears what held a password's digest (held here, or referred to), in a way the compiler keeps,
+// however its scope ends.
+template <class Bytes>
+struct Wiped {
+  Bytes value;
+  ~Wiped() {
+    volatile auto* p = value.data();
+    for (std::size_t i = 0; i < value.size(); ++i) p[i] = 0;
+  }
+};
+
+// One Sealtext per code page this backend has used: opening a code page's converter costs far
+// more than a digest. A backend is one thread (parallel workers are processes of their own), and
+// only code pages that opened are kept, so the list stays as short as the code pages that exist.
+desklets::Sealtext& SealtextFor(int codePage) {
+  static std::vector<std::pair<int, desklets::Sealtext>> open;
+  for (auto& [number, sealtext] : open) {
+    if (number == codePage) return sealtext;
+  }
+  desklets::Sealtext made(codePage);
+  open.emplace_back(codePage, std::move(made));
+  return open.back().second;
+}
+
+void Describe(SealtextFailure* failure, const char* text) noexcept {
+  std::snprintf(failure->description, sizeof failure->description, "%s", text);
+}
+
+// Runs one step and turns whatever it throws into a status. The library's error 5 means different
+// things at different steps (the code page, the password's text, the stored value): the caller
+// names it. A SealtextError's own description is not passed on, so that no text the library made
+// from its input can reach a message.
+template <class Step>
+SealtextStatus Guarded(SealtextStatus onError5, SealtextFailure* failure, Step step) noexcept {
+  try {
+    step();
+    return SEALTEXT_OK;
+  } catch (const desklets::SealtextError& e) {
+    if (e.number() == 6) return SEALTEXT_TOO_LONG;
+    if (e.number() == 5) return onError5;
+    std::snprintf(failure->description, sizeof failure->description, "digest library error %d", e.number());
+  } catch (const std::bad_alloc&) {
+    return SEALTEXT_OUT_OF_MEMORY;
+  } catch (const std::exception& e) {
+    Describe(failure, e.what());
+  } catch (...) {
+    Describe(failure, "unknown exception in the digest library");
+  }
+  return SEALTEXT_INTERNAL;
+}
+
+}  // namespace
+
+extern "C" SealtextStatus sealtext_bridge_digest(const char* password, size_t length, int code_page,
+                                                 char digest[SEALTEXT_DIGEST_LENGTH],
+                                                 SealtextFailure* failure) {
+  failure->description[0] = '\0';
+  desklets::Sealtext* sealtext = nullptr;
+  SealtextStatus status =
+      Guarded(SEALTEXT_UNKNOWN_CODE_PAGE, failure, [&] { sealtext = &SealtextFor(code_page); });
+  if (status != SEALTEXT_OK) return status;
+  return Guarded(SEALTEXT_NOT_UTF8, failure, [&] {
+    const Wiped<std::string> text{sealtext->digestUtf8(std::string_view(password, length))};
+    if (text.value.size() != SEALTEXT_DIGEST_LENGTH) throw std::logic_error("digest text of unexpected length");
+    std::memcpy(digest, text.value.data(), SEALTEXT_DIGEST_LENGTH);
+  });
+}
+
+extern "C" SealtextStatus sealtext_bridge_verify(const char* password, size_t length, const char* stored,
+                                                 size_t stored_length, int code_page, bool* matches,
+                                                 SealtextFailure* failure) {
+  failure->description[0] = '\0';
+  const std::string_view passwordText(password, length);
+  const std::string_view storedText(stored, stored_length);
+  desklets::Sealtext* sealtext = nullptr;
+  SealtextStatus status =
+      Guarded(SEALTEXT_UNKNOWN_CODE_PAGE, failure, [&] { sealtext = &SealtextFor(code_page); });
+  if (status != SEALTEXT_OK) return status;
+  const std::optional<desklets::SealtextDigest> storedDigest = desklets::parseSealtext(storedText);
+  if (!storedDigest && !desklets::isWrappedSealtext(storedText)) return SEALTEXT_MALFORMED_STORED;
+  // The password's own faults (not UTF-8, too long) show on its digest, so that error 5 in the
+  // wrapped value's verification can only be about the stored value. A stored digest is compared
+  // here, on this backend's open code page.
+  status = Guarded(SEALTEXT_NOT_UTF8, failure, [&] {
+    const Wiped<std::string> text{sealtext->digestUtf8(passwordText)};
+    if (!storedDigest) return;
+    std::optional<desklets::SealtextDigest> parsed = desklets::parseSealtext(text.value);
+    if (!parsed) throw std::logic_error("digest text that does not parse");
+    const Wiped<desklets::SealtextDigest&> digest{*parsed};
+    *matches = desklets::sameSealtext(digest.value, *storedDigest);
+  });
+  if (status != SEALTEXT_OK || storedDigest) return status;
+  return Guarded(SEALTEXT_MALFORMED_STORED, failure,
+                 [&] { *matches = desklets::verifySealtextUtf8(passwordText, storedText, code_page); });
+}
+
+extern "C" SealtextStatus sealtext_bridge_wrap(const char* stored, size_t stored_length,
+                                               char wrapped[SEALTEXT_WRAPPED_CAPACITY], size_t* wrapped_length,
+                                               SealtextFailure* failure) {
+  failure->description[0] = '\0';
+  return Guarded(SEALTEXT_MALFORMED_STORED, failure, [&] {
+    const std::string text = desklets::wrapSealtext(std::string_view(stored, stored_length));
+    if (text.size() > SEALTEXT_WRAPPED_CAPACITY) throw std::length_error("wrapped value longer than expected");
+    std::memcpy(wrapped, text.data(), text.size());
+    *wrapped_length = text.size();
+  });
+}

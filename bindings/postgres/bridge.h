@@ -1,0 +1,61 @@
+/*
+ * The extension's way into the C++ digest library, callable from C.
+ *
+ * The PostgreSQL side (sealtext.c) is C: an error there is a longjmp, which must never pass over a
+ * C++ frame whose destructors would then not run. So each call here catches everything in C++,
+ * destroys its objects and returns a status; the C side raises the PostgreSQL error afterwards.
+ * No function here allocates through PostgreSQL or throws, and no description names the password.
+ */
+#ifndef SEALTEXT_BRIDGE_H
+#define SEALTEXT_BRIDGE_H
+
+#include <stdbool.h>
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum SealtextStatus
+{
+	SEALTEXT_OK = 0,
+	SEALTEXT_UNKNOWN_CODE_PAGE,	/* error 5 for the code page */
+	SEALTEXT_TOO_LONG,			/* error 6: 32,768 bytes or more in the code page */
+	SEALTEXT_NOT_UTF8,			/* error 5 for the password's text */
+	SEALTEXT_MALFORMED_STORED,	/* error 5 for a stored digest or wrapped value */
+	SEALTEXT_OUT_OF_MEMORY,
+	SEALTEXT_INTERNAL			/* anything else; the description says what */
+} SealtextStatus;
+
+enum
+{
+	SEALTEXT_DIGEST_LENGTH = 32,
+	SEALTEXT_WRAPPED_CAPACITY = 256,
+	SEALTEXT_DESCRIPTION_CAPACITY = 256
+};
+
+/* What a failed call leaves for its error message; empty unless the status is SEALTEXT_INTERNAL. */
+typedef struct SealtextFailure
+{
+	char		description[SEALTEXT_DESCRIPTION_CAPACITY];
+} SealtextFailure;
+
+/* The 32 upper-case hexadecimal digits of a UTF-8 password's digest in the code page. */
+SealtextStatus sealtext_bridge_digest(const char *password, size_t length, int code_page,
+									  char digest[SEALTEXT_DIGEST_LENGTH], SealtextFailure *failure);
+
+/* Whether the password matches a stored digest or wrapped value, in constant time. */
+SealtextStatus sealtext_bridge_verify(const char *password, size_t length, const char *stored,
+									  size_t stored_length, int code_page, bool *matches,
+									  SealtextFailure *failure);
+
+/* The wrapped form of a stored digest, with a fresh random salt; *wrapped_length bytes, no NUL. */
+SealtextStatus sealtext_bridge_wrap(const char *stored, size_t stored_length,
+									char wrapped[SEALTEXT_WRAPPED_CAPACITY], size_t *wrapped_length,
+									SealtextFailure *failure);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif							/* SEALTEXT_BRIDGE_H */
