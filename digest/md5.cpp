@@ -72,7 +72,19 @@ MD5::MD5(std::int32_t codePage, const InitialValues& initialValues)
 
 std::u16string MD5::GetSealtext(const std::u16string& Password) { return DigestOfText(Password); }
 
-std::u16string MD5::DigestOfText(const std::u16string& text) {
+DigestBytes MD5::GetDigest(std::u16string_view password) {
+  RunDigest(password);
+  const DigestBytes digest = DigestBytesOf(engine_.ChainWords());
+  engine_.StartDigest();  // the chaining words keep no copy of it
+  return digest;
+}
+
+std::u16string MD5::DigestOfText(std::u16string_view text) {
+  RunDigest(text);
+  return StateToHex();
+}
+
+void MD5::RunDigest(std::u16string_view text) {
   // The password's bytes pass through the block buffer; they leave with the call, failed or not.
   struct WipeOnExit {
     Engine& engine;
@@ -87,10 +99,14 @@ std::u16string MD5::DigestOfText(const std::u16string& text) {
   engine_.AppendBytes(count, bytes.bytes());
   bytes.Release();
   engine_.FinishDigest();
-  return StateToHex();
 }
 
 std::vector<SealtextResult> MD5::GetSealtextBatch(std::span<const std::u16string> Passwords, BatchPath path) {
+  const std::vector<std::u16string_view> views(Passwords.begin(), Passwords.end());
+  return GetSealtextBatch(std::span<const std::u16string_view>(views), path);
+}
+
+std::vector<SealtextResult> MD5::GetSealtextBatch(std::span<const std::u16string_view> Passwords, BatchPath path) {
   path = ResolveBatchPath(path);
   std::vector<SealtextResult> results(Passwords.size());
   const bool keepsAscii = codePage_.KeepsAscii();
@@ -130,7 +146,7 @@ std::vector<SealtextResult> MD5::GetSealtextBatch(std::span<const std::u16string
   return results;  // the byte copies wipe themselves as they go
 }
 
-SensitiveBytes MD5::TextToAnsiBytes(const std::u16string& text) { return codePage_.Encode(text); }
+SensitiveBytes MD5::TextToAnsiBytes(std::u16string_view text) { return codePage_.Encode(text); }
 
 // The bytes of the word from the least significant up, each as two upper-case digits.
 void MD5::WordToHex(Word w, std::span<char16_t, 8> text) {

@@ -13,6 +13,7 @@
 
 #include "digest/batch.h"
 #include "digest/code_page.h"
+#include "digest/digest_text.h"
 #include "digest/engine.h"
 #include "platform/classinfo.h"
 #include "platform/object.h"
@@ -37,11 +38,16 @@ class MD5 : public platform::Object {
 
   // Error 6 when the password's ANSI form has 32,768 bytes or more; the object stays usable.
   std::u16string GetSealtext(const std::u16string& Password);
+  // The same digest as bytes, for a password held anywhere. Error 6 as GetSealtext. Unlike
+  // GetSealtext it leaves the engine started afresh, holding nothing of the password.
+  DigestBytes GetDigest(std::u16string_view password);
 
   // GetSealtext for every password, result i for password i, several digested at once (see
   // DigestBatch for the path). A password that fails fails alone; the others get their texts.
   // Error 5 (for the call) when the path is not supported on this CPU.
   std::vector<SealtextResult> GetSealtextBatch(std::span<const std::u16string> Passwords,
+                                               BatchPath path = BatchPath::Auto);
+  std::vector<SealtextResult> GetSealtextBatch(std::span<const std::u16string_view> Passwords,
                                                BatchPath path = BatchPath::Auto);
 
   // The engine as the last GetSealtext left it: chaining words hold its digest, the block buffer is
@@ -54,8 +60,10 @@ class MD5 : public platform::Object {
                            std::span<const platform::Variant> args) override;
 
  private:
-  std::u16string DigestOfText(const std::u16string& text);
-  SensitiveBytes TextToAnsiBytes(const std::u16string& text);
+  std::u16string DigestOfText(std::u16string_view text);
+  // Leaves the text's digest in the engine's chaining words.
+  void RunDigest(std::u16string_view text);
+  SensitiveBytes TextToAnsiBytes(std::u16string_view text);
   std::u16string StateToHex() const;
   static std::u16string WordsToHex(const std::array<Word, 4>& words);
   // Writes the 8 characters of one word.

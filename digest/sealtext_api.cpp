@@ -1,11 +1,17 @@
 #include <desklets/sealtext.h>
 
+#include <string.h>  // explicit_bzero
+
+#include "digest/digest_text.h"
 #include "digest/md5.h"
+#include "digest/wrap.h"
 #include "platform/error.h"
+#include "platform/text.h"
 
 namespace desklets {
 
 namespace {
+
 template <class F>
 auto Translated(F f) {
   try {
@@ -14,10 +20,39 @@ auto Translated(F f) {
     throw SealtextError(e.number(), e.what());
   }
 }
+
+template <class Text>
+void Wipe(Text& text) noexcept {
+  if (!text.empty()) explicit_bzero(text.data(), text.size() * sizeof(text[0]));
+}
+
+// A UTF-8 password as UTF-16, wiped when done with. Error 5 for invalid UTF-8, without quoting it.
+struct Utf16Password {
+  explicit Utf16Password(std::string_view utf8) {
+    try {
+      text = platform::FromUtf8(utf8);
+    } catch (const platform::RuntimeError& e) {
+      throw SealtextError(e.number(), "The password is not valid UTF-8");
+    }
+  }
+  ~Utf16Password() { Wipe(text); }
+  Utf16Password(const Utf16Password&) = delete;
+  Utf16Password& operator=(const Utf16Password&) = delete;
+  std::u16string text;
+};
+
+[[noreturn]] void Malformed(const char* what) { throw SealtextError(platform::kInvalidCall, what); }
+
 }  // namespace
 
 SealtextError::SealtextError(int number, const std::string& description)
     : std::runtime_error(description), number_(number) {}
+
+std::optional<SealtextDigest> parseSealtext(std::string_view text) noexcept { return digest::ParseDigestText(text); }
+
+std::string sealtextText(const SealtextDigest& digest) { return digest::DigestText(digest); }
+
+bool sameSealtext(const SealtextDigest& a, const SealtextDigest& b) noexcept { return digest::SameDigest(a, b); }
 
 struct Sealtext::Private {
   explicit Private(int codePage) : md5(codePage) {}
@@ -30,18 +65,61 @@ Sealtext::Sealtext(Sealtext&&) noexcept = default;
 Sealtext& Sealtext::operator=(Sealtext&&) noexcept = default;
 
 std::u16string Sealtext::digest(std::u16string_view password) {
-  // GetSealtext takes a string; the copy is wiped before it is freed.
-  std::u16string text(password);
-  struct Wipe {
-    std::u16string& s;
-    ~Wipe() {
-      volatile char16_t* p = s.data();
-      for (std::size_t i = 0; i < s.size(); ++i) p[i] = 0;
-    }
-  } wipe{text};
-  return Translated([&] { return d->md5.GetSealtext(text); });
+  const std::string text = Translated([&] { return sealtextText(d->md5.GetDigest(password)); });
+  return std::u16string(text.begin(), text.end());
+}
+
+std::string Sealtext::digestUtf8(std::string_view password) {
+  const Utf16Password text(password);
+  return Translated([&] { return sealtextText(d->md5.GetDigest(text.text)); });
+}
+
+std::vector<SealtextOutcome> Sealtext::digestMany(std::span<const std::u16string_view> passwords) {
+  std::vector<digest::SealtextResult> results = Translated([&] { return d->md5.GetSealtextBatch(passwords); });
+  std::vector<SealtextOutcome> outcomes(results.size());
+  for (std::size_t i = 0; i < results.size(); ++i) outcomes[i] = {std::move(results[i].Text), results[i].Error};
+  return outcomes;
 }
 
 std::u16string sealtext(std::u16string_view password) { return Sealtext().digest(password); }
+
+std::string wrapSealtext(std::string_view storedDigest, const WrapParameters& parameters) {
+  const auto digest = digest::ParseDigestText(storedDigest);
+  if (!digest) Malformed("The stored digest is not 32 hexadecimal digits");
+  return Translated([&] {
+    return digest::WrapDigest(*digest, {parameters.memoryKiB, parameters.iterations, parameters.parallelism});
+  });
+}
+
+bool isWrappedSealtext(std::string_view stored) noexcept { return digest::IsWrapped(stored); }
+
+bool verifySealtext(std::u16string_view password, std::string_view stored, int codePage) {
+  // The stored value is checked first: a malformed one is error 5 whatever the password.
+  std::optional<digest::WrappedDigest> wrapped;
+  std::optional<digest::DigestBytes> expected;
+  if (digest::IsWrapped(stored)) {
+    wrapped = digest::ParseWrapped(stored);
+    if (!wrapped) {
+      Malformed("The stored value is not a wrapped digest this library accepts "
+                "($sealtext-argon2id$v=19$m=M,t=T,p=P$SALT$HASH within the accepted parameters)");
+    }
+  } else {
+    expected = digest::ParseDigestText(stored);
+    if (!expected) Malformed("The stored value is neither a digest (32 hexadecimal digits) nor a wrapped digest");
+  }
+  return Translated([&] {
+    digest::DigestBytes computed = digest::MD5(codePage).GetDigest(password);
+    struct WipeDigest {
+      digest::DigestBytes& bytes;
+      ~WipeDigest() { explicit_bzero(bytes.data(), bytes.size()); }
+    } wipe{computed};
+    return wrapped ? digest::VerifyWrapped(computed, *wrapped) : digest::SameDigest(computed, *expected);
+  });
+}
+
+bool verifySealtextUtf8(std::string_view password, std::string_view stored, int codePage) {
+  const Utf16Password text(password);
+  return verifySealtext(text.text, stored, codePage);
+}
 
 }  // namespace desklets

@@ -206,7 +206,7 @@ TEST_P(MD5BatchTest, InitialValuesAndCodePageOfTheObject) {
   EXPECT_EQ(Narrow(rfc[0].Text), "900150983CD24FB0D6963F7D28E17F72");
   const auto western = MD5(1252).GetSealtextBatch(passwords, GetParam());
   EXPECT_EQ(Narrow(western[1].Text), UpperHex(OpenSslDigest(AsBytes("??"), kOurWords)));
-  EXPECT_TRUE(MD5().GetSealtextBatch({}, GetParam()).empty());
+  EXPECT_TRUE(MD5().GetSealtextBatch(std::span<const std::u16string>(), GetParam()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MD5BatchTest,

@@ -5,21 +5,29 @@
 //   std::u16string text = sealtext.digest(u"secret");
 //
 // The password is converted to a Windows ANSI code page first. These digests are unsalted and
-// fast to compute: use them only to check passwords against systems that already store them.
+// fast to compute: use them only to check passwords against systems that already store them, and
+// wrap the stored ones (wrapSealtext) so that a stolen table costs an attacker Argon2id per guess.
+//
+//   std::string stored = desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F");
+//   bool ok = desklets::verifySealtextUtf8("password", stored);   // either form of stored value
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <desklets/export.h>
 
 namespace desklets {
 
 // A password the digest cannot take: number 6 when its code-page form has 32,768 bytes or more,
-// 5 for an unknown code page.
+// 5 for an unknown code page, a malformed stored value or a bad argument.
 class DESKLETS_EXPORT SealtextError : public std::runtime_error {
  public:
   SealtextError(int number, const std::string& description);
@@ -27,6 +35,23 @@ class DESKLETS_EXPORT SealtextError : public std::runtime_error {
 
  private:
   int number_;
+};
+
+// The 16 bytes of a digest in the order its text shows them.
+using SealtextDigest = std::array<std::uint8_t, 16>;
+
+// 32 hexadecimal digits, either case; nullopt for anything else.
+DESKLETS_EXPORT std::optional<SealtextDigest> parseSealtext(std::string_view text) noexcept;
+// The 32 upper-case digits.
+DESKLETS_EXPORT std::string sealtextText(const SealtextDigest& digest);
+// Compares all 16 bytes whatever the first difference (time tells nothing).
+DESKLETS_EXPORT bool sameSealtext(const SealtextDigest& a, const SealtextDigest& b) noexcept;
+
+// One password's outcome in a batch: its digest text (32 characters), or an empty text and the error
+// number that digest() would have thrown for it.
+struct SealtextOutcome {
+  std::u16string text;
+  int error = 0;
 };
 
 class DESKLETS_EXPORT Sealtext {
@@ -41,6 +66,11 @@ class DESKLETS_EXPORT Sealtext {
   // Each call stands alone: nothing carries over from one password to the next, and the object
   // keeps no copy of it. Throws SealtextError.
   std::u16string digest(std::u16string_view password);
+  // Same as digest() for a UTF-8 password; invalid UTF-8 is error 5.
+  std::string digestUtf8(std::string_view password);
+  // digest() of every password, outcome i for password i, many at once on the CPU's SIMD lanes.
+  // A password that fails fails alone; never throws for one password's fault.
+  std::vector<SealtextOutcome> digestMany(std::span<const std::u16string_view> passwords);
 
  private:
   struct Private;
@@ -49,5 +79,31 @@ class DESKLETS_EXPORT Sealtext {
 
 // The digest text in code page 936. Throws SealtextError.
 DESKLETS_EXPORT std::u16string sealtext(std::u16string_view password);
+
+// Argon2id (libargon2, the reference implementation) over a stored digest, so that a stolen table
+// costs an attacker Argon2id per guess. Defaults are OWASP's: 19 MiB, 2 passes, 1 lane. Accepted:
+// 1 to 16 lanes, 1 to 16 passes, 8 KiB per lane to 2 GiB of memory, and memory times passes at
+// most 4 GiB (4,194,304 KiB).
+struct WrapParameters {
+  std::uint32_t memoryKiB = 19456;
+  std::uint32_t iterations = 2;
+  std::uint32_t parallelism = 1;
+};
+
+// The wrapped form of a stored digest text (32 hex digits, either case; hashed as its 32 upper-case ASCII
+// characters) with 16 random bytes of salt (getrandom) and a 32-byte hash:
+//   $sealtext-argon2id$v=19$m=19456,t=2,p=1$<salt>$<hash>
+// salt and hash in unpadded standard base64 as PHC strings have them. Throws SealtextError 5 for a text that
+// is not a digest or parameters outside the accepted ranges.
+DESKLETS_EXPORT std::string wrapSealtext(std::string_view storedDigest, const WrapParameters& parameters = {});
+// Whether the text has the wrapped form's prefix ("$sealtext-argon2id$").
+DESKLETS_EXPORT bool isWrappedSealtext(std::string_view stored) noexcept;
+// The password against a stored value: a digest text, or a wrapped one. Constant-time compare of the
+// digest or of the Argon2id hash. Throws SealtextError: 5 for a malformed stored value (a wrapped one
+// asking for parameters outside the accepted ranges among them) or unknown code page, 6 for a password
+// too long. Never puts the password in a message.
+DESKLETS_EXPORT bool verifySealtext(std::u16string_view password, std::string_view stored, int codePage = 936);
+// Same, for a password in UTF-8 (invalid UTF-8: error 5).
+DESKLETS_EXPORT bool verifySealtextUtf8(std::string_view password, std::string_view stored, int codePage = 936);
 
 }  // namespace desklets

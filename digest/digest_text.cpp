@@ -1,0 +1,73 @@
+#include "digest/digest_text.h"
+
+#include <bit>
+#include <cstring>
+
+namespace digest {
+
+namespace {
+
+int HexDigit(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The 8 digits of a word, its bytes from the least significant up, each byte high digit first: a
+// nibble per byte of a 64-bit value, then '0' + n, plus 7 for 'A' to 'F'.
+void WriteWord(Word w, char* text) noexcept {
+  std::uint64_t t = w;
+  t = (t | t << 16) & 0x0000FFFF0000FFFF;
+  t = (t | t << 8) & 0x00FF00FF00FF00FF;  // byte k of the word in byte 2k
+  const std::uint64_t nibbles = (t >> 4 & 0x000F000F000F000F) | (t & 0x000F000F000F000F) << 8;
+  const std::uint64_t letters = (nibbles + 0x0606060606060606) >> 4 & 0x0101010101010101;
+  std::uint64_t digits = nibbles + 0x3030303030303030 + letters * 7;
+  if constexpr (std::endian::native == std::endian::big) digits = __builtin_bswap64(digits);
+  std::memcpy(text, &digits, 8);
+}
+
+}  // namespace
+
+DigestBytes DigestBytesOf(const std::array<Word, 4>& words) noexcept {
+  DigestBytes bytes;
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4)));
+  return bytes;
+}
+
+std::optional<DigestBytes> ParseDigestText(std::string_view text) noexcept {
+  if (text.size() != kDigestTextLength) return std::nullopt;
+  DigestBytes bytes;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const int high = HexDigit(text[2 * i]);
+    const int low = HexDigit(text[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+  return bytes;
+}
+
+void WriteDigestText(const std::array<Word, 4>& words, std::span<char, kDigestTextLength> text) noexcept {
+  for (std::size_t k = 0; k < 4; ++k) WriteWord(words[k], text.data() + 8 * k);
+}
+
+void WriteDigestText(const DigestBytes& bytes, std::span<char, kDigestTextLength> text) noexcept {
+  std::array<Word, 4> words{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) words[i / 4] |= Word{bytes[i]} << (8 * (i % 4));
+  WriteDigestText(words, text);
+}
+
+std::string DigestText(const DigestBytes& bytes) {
+  std::string text(kDigestTextLength, '\0');
+  WriteDigestText(bytes, std::span<char, kDigestTextLength>(text.data(), kDigestTextLength));
+  return text;
+}
+
+bool SameDigest(const DigestBytes& a, const DigestBytes& b) noexcept {
+  // volatile keeps the compiler from leaving the loop at the first difference.
+  volatile std::uint8_t difference = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) difference = static_cast<std::uint8_t>(difference | (a[i] ^ b[i]));
+  return difference == 0;
+}
+
+}  // namespace digest

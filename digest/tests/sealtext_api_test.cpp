@@ -1,0 +1,360 @@
+// <desklets/sealtext.h> as an application uses it. libargon2, called directly, is the peer that
+// checks the wrapped values: its own PHC decoder and verifier must accept what we write.
+#include <desklets/sealtext.h>
+
+#include <argon2.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using desklets::SealtextDigest;
+using desklets::SealtextError;
+using desklets::WrapParameters;
+
+// Small parameters keep the tests quick; the defaults are used where they are what is tested.
+constexpr WrapParameters kQuick{64, 1, 1};
+
+// 0 when f succeeds, else the number of the SealtextError it threw; the message must not hold
+// `secret` when one is given.
+int ErrorOf(const std::function<void()>& f, const std::string& secret = {}) {
+  try {
+    f();
+  } catch (const SealtextError& e) {
+    if (!secret.empty()) {
+      EXPECT_EQ(std::string(e.what()).find(secret), std::string::npos) << "message holds the password";
+    }
+    return e.number();
+  }
+  return 0;
+}
+
+std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+// libargon2's verdict on our wrapped string read as its own PHC string "$argon2id$...".
+int Argon2Verdict(const std::string& wrapped, const std::string& digestText) {
+  const std::string prefix = "$sealtext-argon2id$";
+  EXPECT_EQ(wrapped.rfind(prefix, 0), 0u);
+  const std::string phc = "$argon2id$" + wrapped.substr(prefix.size());
+  return argon2id_verify(phc.c_str(), digestText.data(), digestText.size());
+}
+
+// --- Digest texts ---
+
+struct ParseRow {
+  const char* name;
+  std::string text;
+  bool valid;
+};
+void PrintTo(const ParseRow& row, std::ostream* os) { *os << row.name; }
+
+class ParseSealtextTest : public ::testing::TestWithParam<ParseRow> {};
+
+const SealtextDigest kPasswordDigest = {0x9A, 0x8C, 0x49, 0x97, 0x38, 0x97, 0x1C, 0x6E,
+                                        0x25, 0xC1, 0xC5, 0x55, 0x82, 0x88, 0xD2, 0x8F};
+
+TEST_P(ParseSealtextTest, TakesExactly32HexDigitsOfEitherCase) {
+  const auto parsed = desklets::parseSealtext(GetParam().text);
+  ASSERT_EQ(parsed.has_value(), GetParam().valid);
+  if (GetParam().valid) {
+    EXPECT_EQ(*parsed, kPasswordDigest);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseSealtextTest,
+    ::testing::Values(ParseRow{"UpperCase", "9A8C499738971C6E25C1C5558288D28F", true},
+                      ParseRow{"LowerCase", "9a8c499738971c6e25c1c5558288d28f", true},
+                      ParseRow{"MixedCase", "9a8C499738971c6E25C1c5558288D28f", true},
+                      ParseRow{"Empty", "", false},
+                      ParseRow{"OneDigitShort", "9A8C499738971C6E25C1C5558288D28", false},
+                      ParseRow{"OneDigitLong", "9A8C499738971C6E25C1C5558288D28F0", false},
+                      ParseRow{"LetterBeyondF", "9A8C499738971C6E25C1C5558288D28G", false},
+                      ParseRow{"LeadingSpace", " 9A8C499738971C6E25C1C5558288D28", false},
+                      ParseRow{"TrailingNewline", "9A8C499738971C6E25C1C5558288D28\n", false},
+                      ParseRow{"HexPrefix", "0x9A8C499738971C6E25C1C5558288D2", false},
+                      ParseRow{"NulInside", std::string("9A8C499738971C6E\0" "5C1C5558288D28F", 32), false},
+                      ParseRow{"NonAsciiByte", "9A8C499738971C6E25C1C5558288D2\xC3\xA9", false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(SealtextTextTest, WritesUpperCaseDigitsInByteOrderAndParsesBack) {
+  SealtextDigest digest;
+  for (std::size_t i = 0; i < digest.size(); ++i) digest[i] = static_cast<std::uint8_t>(i * 17 + (i == 0 ? 10 : 0));
+  EXPECT_EQ(desklets::sealtextText(digest), "0A112233445566778899AABBCCDDEEFF");
+  EXPECT_EQ(desklets::sealtextText(kPasswordDigest), "9A8C499738971C6E25C1C5558288D28F");
+  std::mt19937 random(3);
+  for (int round = 0; round < 200; ++round) {
+    for (auto& b : digest) b = static_cast<std::uint8_t>(random());
+    const std::string text = desklets::sealtextText(digest);
+    ASSERT_EQ(text.find_first_not_of("0123456789ABCDEF"), std::string::npos) << text;
+    ASSERT_EQ(desklets::parseSealtext(text), digest);
+  }
+}
+
+TEST(SameSealtextTest, EqualOnlyWhenEveryBitIs) {
+  EXPECT_TRUE(desklets::sameSealtext(kPasswordDigest, kPasswordDigest));
+  for (std::size_t byte = 0; byte < 16; ++byte) {
+    for (int bit = 0; bit < 8; ++bit) {
+      SealtextDigest other = kPasswordDigest;
+      other[byte] = static_cast<std::uint8_t>(other[byte] ^ (1 << bit));
+      ASSERT_FALSE(desklets::sameSealtext(kPasswordDigest, other)) << "byte " << byte << " bit " << bit;
+      ASSERT_FALSE(desklets::sameSealtext(other, kPasswordDigest)) << "byte " << byte << " bit " << bit;
+    }
+  }
+}
+
+// --- Digests of UTF-8 and of many passwords ---
+
+struct Utf8Row {
+  const char* name;
+  std::string password;
+  std::string text;  // empty: error 5
+};
+void PrintTo(const Utf8Row& row, std::ostream* os) { *os << row.name; }
+
+class DigestUtf8Test : public ::testing::TestWithParam<Utf8Row> {};
+
+TEST_P(DigestUtf8Test, GivesTheDigestOfTheTextOrError5) {
+  desklets::Sealtext sealtext;
+  const Utf8Row& row = GetParam();
+  if (row.text.empty()) {
+    EXPECT_EQ(ErrorOf([&] { sealtext.digestUtf8(row.password); }), 5);
+  } else {
+    EXPECT_EQ(sealtext.digestUtf8(row.password), row.text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, DigestUtf8Test,
+    ::testing::Values(Utf8Row{"Empty", "", "A529B29E7573A3E8263C787914E81A8A"},
+                      Utf8Row{"Abc", "abc", "4EB101D94431F242BD9982E1B93A12F7"},
+                      Utf8Row{"Password", "password", "9A8C499738971C6E25C1C5558288D28F"},
+                      Utf8Row{"ChineseInGbk", "\xE5\xAF\x86\xE7\xA0\x81", "6E2561B52B0C38ABF570F0060CB99F15"},
+                      Utf8Row{"LoneContinuationByte", "a\x80", ""},
+                      Utf8Row{"OverlongSlash", "\xC0\xAF", ""},
+                      Utf8Row{"TruncatedSequence", "\xE5\xAF", ""},
+                      Utf8Row{"EncodedSurrogate", "\xED\xA0\x80", ""},
+                      Utf8Row{"BeyondUnicode", "\xF4\x90\x80\x80", ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(DigestUtf8Test, AgreesWithTheUtf16DigestInEveryCodePage) {
+  for (const int codePage : {936, 1252, 932, 1258}) {
+    desklets::Sealtext sealtext(codePage);
+    EXPECT_EQ(sealtext.digestUtf8("Caf\xC3\xA9 \xE2\x82\xAC"), Narrow(sealtext.digest(u"Café €"))) << codePage;
+  }
+}
+
+// Every outcome is digest()'s text or the error it throws, whatever its neighbours, across the
+// batch's groups of 256.
+TEST(DigestManyTest, EachOutcomeIsWhatDigestGivesOrThrows) {
+  std::vector<std::u16string> passwords = {u"",          u"password", u"密码",  std::u16string(32767, u'a'),
+                                           std::u16string(32768, u'a'), u"\xD800x", u"한국어", std::u16string(16384, u'中')};
+  std::mt19937 random(5);
+  for (int k = 0; k < 700; ++k) {
+    std::u16string p(random() % 70, u'x');
+    for (auto& c : p) c = static_cast<char16_t>(k % 3 == 0 ? 0x4E00 + random() % 64 : 'a' + random() % 26);
+    passwords.push_back(p);
+    if (k % 97 == 0) passwords.push_back(std::u16string(40000, u'b'));  // fails alone
+  }
+  const std::vector<std::u16string_view> views(passwords.begin(), passwords.end());
+  desklets::Sealtext sealtext;
+  const std::vector<desklets::SealtextOutcome> outcomes = sealtext.digestMany(views);
+  ASSERT_EQ(outcomes.size(), passwords.size());
+  int failures = 0;
+  for (std::size_t i = 0; i < passwords.size(); ++i) {
+    const int error = ErrorOf([&] { sealtext.digest(passwords[i]); });
+    ASSERT_EQ(outcomes[i].error, error) << "password " << i;
+    if (error != 0) {
+      ++failures;
+      EXPECT_TRUE(outcomes[i].text.empty()) << "password " << i;
+    } else {
+      ASSERT_EQ(outcomes[i].text, sealtext.digest(passwords[i])) << "password " << i;
+    }
+  }
+  EXPECT_EQ(failures, 2 + 8);  // 32,768 "a", 16,384 "中" and the eight of 40,000 "b"
+  EXPECT_EQ(outcomes[7].error, 6);  // 16,384 double-byte characters: 32,768 bytes
+  EXPECT_TRUE(sealtext.digestMany({}).empty());
+}
+
+// --- Wrapping ---
+
+const std::regex kWrappedForm(R"(\$sealtext-argon2id\$v=19\$m=(\d+),t=(\d+),p=(\d+)\$[A-Za-z0-9+/]{22}\$[A-Za-z0-9+/]{43})");
+
+TEST(WrapSealtextTest, DefaultsAreOwaspsAndLibargon2AcceptsTheString) {
+  const std::string wrapped = desklets::wrapSealtext("9a8c499738971c6e25c1c5558288d28f");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(wrapped, match, kWrappedForm)) << wrapped;
+  EXPECT_EQ(match[1], "19456");
+  EXPECT_EQ(match[2], "2");
+  EXPECT_EQ(match[3], "1");
+  EXPECT_TRUE(desklets::isWrappedSealtext(wrapped));
+  // Hashed as the upper-case text, whichever case it was given in.
+  EXPECT_EQ(Argon2Verdict(wrapped, "9A8C499738971C6E25C1C5558288D28F"), ARGON2_OK);
+  EXPECT_EQ(Argon2Verdict(wrapped, "9a8c499738971c6e25c1c5558288d28f"), ARGON2_VERIFY_MISMATCH);
+  EXPECT_TRUE(desklets::verifySealtextUtf8("password", wrapped));
+  EXPECT_FALSE(desklets::verifySealtextUtf8("passwore", wrapped));
+}
+
+TEST(WrapSealtextTest, EveryWrapHasItsOwnSalt) {
+  const std::string a = desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", kQuick);
+  const std::string b = desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", kQuick);
+  EXPECT_NE(a.substr(0, a.rfind('$')), b.substr(0, b.rfind('$')));
+  EXPECT_TRUE(desklets::verifySealtext(u"password", a));
+  EXPECT_TRUE(desklets::verifySealtext(u"password", b));
+}
+
+struct ParametersRow {
+  const char* name;
+  WrapParameters parameters;
+};
+void PrintTo(const ParametersRow& row, std::ostream* os) { *os << row.name; }
+
+class WrapParametersTest : public ::testing::TestWithParam<ParametersRow> {};
+
+// The string records the parameters, libargon2 reading them gets the same hash, and verifying
+// uses them: the same salt and hash under other recorded parameters no longer match.
+TEST_P(WrapParametersTest, AreRecordedAndHonoured) {
+  const WrapParameters& p = GetParam().parameters;
+  const std::string wrapped = desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", p);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(wrapped, match, kWrappedForm)) << wrapped;
+  EXPECT_EQ(match[1], std::to_string(p.memoryKiB));
+  EXPECT_EQ(match[2], std::to_string(p.iterations));
+  EXPECT_EQ(match[3], std::to_string(p.parallelism));
+  EXPECT_EQ(Argon2Verdict(wrapped, "9A8C499738971C6E25C1C5558288D28F"), ARGON2_OK);
+  EXPECT_TRUE(desklets::verifySealtext(u"password", wrapped));
+  const std::string parameters = "m=" + std::to_string(p.memoryKiB) + ",t=" + std::to_string(p.iterations);
+  std::string otherPasses = wrapped;
+  otherPasses.replace(otherPasses.find(parameters), parameters.size(),
+                      "m=" + std::to_string(p.memoryKiB) + ",t=" + std::to_string(p.iterations + 1));
+  EXPECT_FALSE(desklets::verifySealtext(u"password", otherPasses));
+  std::string otherMemory = wrapped;
+  otherMemory.replace(otherMemory.find(parameters), parameters.size(),
+                      "m=" + std::to_string(p.memoryKiB + 8) + ",t=" + std::to_string(p.iterations));
+  EXPECT_FALSE(desklets::verifySealtext(u"password", otherMemory));
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, WrapParametersTest,
+                         ::testing::Values(ParametersRow{"Smallest", {8, 1, 1}}, ParametersRow{"ThreePasses", {64, 3, 1}},
+                                           ParametersRow{"TwoLanes", {256, 2, 2}},
+                                           ParametersRow{"SixteenLanes", {128, 1, 16}}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(WrapSealtextTest, RefusesWhatIsNotADigestAndParametersOutOfRange) {
+  for (const char* text : {"", "9A8C499738971C6E25C1C5558288D28", "9A8C499738971C6E25C1C5558288D28FF",
+                           "9A8C499738971C6E25C1C5558288D2 F", "$sealtext-argon2id$v=19"}) {
+    EXPECT_EQ(ErrorOf([&] { desklets::wrapSealtext(text, kQuick); }), 5) << text;
+  }
+  const WrapParameters refused[] = {
+      {64, 1, 0}, {64, 0, 1}, {7, 1, 1}, {15, 1, 2}, {64, 17, 1}, {128, 1, 17},
+      {(1u << 21) + 1, 1, 1}, {1u << 21, 3, 1}, {UINT32_MAX, UINT32_MAX, UINT32_MAX}};
+  for (const WrapParameters& p : refused) {
+    EXPECT_EQ(ErrorOf([&] { desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", p); }), 5)
+        << "m=" << p.memoryKiB << " t=" << p.iterations << " p=" << p.parallelism;
+  }
+}
+
+// --- Verifying ---
+
+TEST(VerifySealtextTest, TakesADigestInEitherCaseOrAWrappedOne) {
+  EXPECT_TRUE(desklets::verifySealtext(u"password", "9A8C499738971C6E25C1C5558288D28F"));
+  EXPECT_TRUE(desklets::verifySealtext(u"password", "9a8c499738971c6e25c1c5558288d28f"));
+  EXPECT_FALSE(desklets::verifySealtext(u"Password", "9A8C499738971C6E25C1C5558288D28F"));
+  EXPECT_TRUE(desklets::verifySealtextUtf8("\xE5\xAF\x86\xE7\xA0\x81", "6E2561B52B0C38ABF570F0060CB99F15"));
+  EXPECT_TRUE(desklets::verifySealtext(u"", "A529B29E7573A3E8263C787914E81A8A"));
+  // The code page is honoured: "é" is E9 in 1252 and A8 A6 in 936.
+  const std::string western = desklets::Sealtext(1252).digestUtf8("caf\xC3\xA9");
+  EXPECT_TRUE(desklets::verifySealtextUtf8("caf\xC3\xA9", western, 1252));
+  EXPECT_FALSE(desklets::verifySealtextUtf8("caf\xC3\xA9", western));
+  const std::string wrapped = desklets::wrapSealtext(western, kQuick);
+  EXPECT_TRUE(desklets::verifySealtextUtf8("caf\xC3\xA9", wrapped, 1252));
+  EXPECT_FALSE(desklets::verifySealtextUtf8("caf\xC3\xA9", wrapped, 936));
+}
+
+TEST(VerifySealtextTest, PasswordErrorsAreThoseOfTheDigestAndNeverQuoteIt) {
+  const std::string wrapped = desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", kQuick);
+  const std::u16string tooLong(32768, u'z');
+  const std::string tooLongUtf8(32768, 'z');
+  const std::string secret = "hunter2\xFF";
+  for (const std::string& stored : {std::string("9A8C499738971C6E25C1C5558288D28F"), wrapped}) {
+    EXPECT_EQ(ErrorOf([&] { desklets::verifySealtext(tooLong, stored); }), 6);
+    EXPECT_EQ(ErrorOf([&] { desklets::verifySealtextUtf8(tooLongUtf8, stored); }, "zzzzzzzz"), 6);
+    EXPECT_EQ(ErrorOf([&] { desklets::verifySealtextUtf8(secret, stored); }, "hunter2"), 5);
+    EXPECT_EQ(ErrorOf([&] { desklets::verifySealtext(u"password", stored, 437); }), 5);
+  }
+}
+
+struct MalformedRow {
+  const char* name;
+  std::string stored;
+};
+void PrintTo(const MalformedRow& row, std::ostream* os) { *os << row.name; }
+
+class MalformedStoredTest : public ::testing::TestWithParam<MalformedRow> {};
+
+// A wrapped value of "password"'s digest with salt and hash as they are written (22 and 43
+// characters), the rows below each spoil one thing.
+const std::string kSalt = "c29tZXNhbHRzb21lc2FsdA";                        // "somesaltsomesalt"
+const std::string kHash = "CTFhFdXPJO1aFaMaO6Mm5c8y7cJHAph8ArZWb2GRPPc";  // 32 bytes
+const std::string kGood = "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash;
+
+TEST_P(MalformedStoredTest, IsError5WhateverThePassword) {
+  EXPECT_EQ(ErrorOf([&] { desklets::verifySealtext(u"password", GetParam().stored); }), 5);
+  EXPECT_EQ(ErrorOf([&] { desklets::verifySealtext(std::u16string(40000, u'x'), GetParam().stored); }), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, MalformedStoredTest,
+    ::testing::Values(
+        MalformedRow{"Empty", ""},
+        MalformedRow{"PlainArgon2id", "$argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"OtherVariant", "$sealtext-argon2i$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"PrefixInUpperCase", "$SEALTEXT-ARGON2ID$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"NoVersion", "$sealtext-argon2id$m=64,t=1,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"OldVersion", "$sealtext-argon2id$v=16$m=64,t=1,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"ParametersReordered", "$sealtext-argon2id$v=19$t=1,m=64,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"ParameterMissing", "$sealtext-argon2id$v=19$m=64,t=1$" + kSalt + "$" + kHash},
+        MalformedRow{"ExtraParameter", "$sealtext-argon2id$v=19$m=64,t=1,p=1,k=1$" + kSalt + "$" + kHash},
+        MalformedRow{"LeadingZero", "$sealtext-argon2id$v=19$m=064,t=1,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"PlusSign", "$sealtext-argon2id$v=19$m=+64,t=1,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"EmptyNumber", "$sealtext-argon2id$v=19$m=,t=1,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"ZeroPasses", "$sealtext-argon2id$v=19$m=64,t=0,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"ZeroLanes", "$sealtext-argon2id$v=19$m=64,t=1,p=0$" + kSalt + "$" + kHash},
+        MalformedRow{"MemoryBelow8PerLane", "$sealtext-argon2id$v=19$m=15,t=1,p=2$" + kSalt + "$" + kHash},
+        MalformedRow{"MemoryOf4GiB", "$sealtext-argon2id$v=19$m=4294967295,t=1,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"MemoryBeyond32Bits", "$sealtext-argon2id$v=19$m=99999999999,t=1,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"MemoryJustOver2GiB", "$sealtext-argon2id$v=19$m=2097153,t=1,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"MemoryTimesPassesOver4GiB", "$sealtext-argon2id$v=19$m=2097152,t=3,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"BillionPasses", "$sealtext-argon2id$v=19$m=64,t=1000000000,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"MillionLanes", "$sealtext-argon2id$v=19$m=16777216,t=1,p=1048576$" + kSalt + "$" + kHash},
+        MalformedRow{"SaltShort", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt.substr(1) + "$" + kHash},
+        MalformedRow{"SaltLong", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "A$" + kHash},
+        MalformedRow{"SaltOf8Bytes", "$sealtext-argon2id$v=19$m=64,t=1,p=1$c29tZXNhbHQ$" + kHash},
+        MalformedRow{"SaltMissing", "$sealtext-argon2id$v=19$m=64,t=1,p=1$$" + kHash},
+        MalformedRow{"HashShort", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash.substr(1)},
+        MalformedRow{"HashLong", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash + "A"},
+        MalformedRow{"HashMissing", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt},
+        MalformedRow{"HashPadded", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash + "="},
+        MalformedRow{"HashNotBase64", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash.substr(0, 42) + "*"},
+        MalformedRow{"HashUrlSafeAlphabet", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash.substr(0, 42) + "_"},
+        MalformedRow{"HashTrailingBitsSet", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash.substr(0, 42) + "d"},
+        MalformedRow{"SaltTrailingBitsSet", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt.substr(0, 21) + "B$" + kHash},
+        MalformedRow{"TrailingDollar", kGood + "$"},
+        MalformedRow{"TrailingNewline", kGood + "\n"},
+        MalformedRow{"NulInside", std::string("$sealtext-argon2id$v=19$m=64,t=1,p=1$\0", 39) + kSalt.substr(1) + "$" + kHash},
+        MalformedRow{"DigestWithSpace", "9A8C499738971C6E25C1C5558288D28 "},
+        MalformedRow{"DigestTooShort", "9A8C499738971C6E25C1C5558288D28"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(MalformedStoredTest, TheUnspoiledRowIsAccepted) {
+  // The rows above differ from this one in one thing each; it parses and simply does not match.
+  EXPECT_EQ(ErrorOf([&] { EXPECT_FALSE(desklets::verifySealtext(u"password", kGood)); }), 0);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "digest/wrap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/tests/error_of.h"
+
+namespace digest {
+namespace {
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string Hex(std::span<const std::uint8_t> bytes) {
+  std::string text;
+  for (const std::uint8_t b : bytes) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", b);
+    text += pair;
+  }
+  return text;
+}
+
+// libargon2's own test vector for Argon2id version 19 (its src/test.c): t=2, m=2^16, p=1,
+// "password", "somesalt", and its PHC string "$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$CTFh...".
+TEST(Argon2idTest, GivesLibargon2sPublishedVector) {
+  std::array<std::uint8_t, 32> hash;
+  Argon2idHash(Bytes("password"), Bytes("somesalt"), {65536, 2, 1}, hash);
+  EXPECT_EQ(Hex(hash), "09316115d5cf24ed5a15a31a3ba326e5cf32edc24702987c02b6566f61913cf7");
+  // The same hash in our base64, as the vector's PHC string writes it.
+  WrappedDigest wrapped;
+  wrapped.parameters = {65536, 2, 1};
+  wrapped.hash = hash;
+  const std::string text = WrappedText(wrapped);
+  EXPECT_EQ(text.substr(text.rfind('$') + 1), "CTFhFdXPJO1aFaMaO6Mm5c8y7cJHAph8ArZWb2GRPPc");
+}
+
+TEST(WrappedTextTest, ParsesBackWhatItWrites) {
+  std::array<std::uint8_t, kWrapSaltSize> salt;
+  for (std::size_t i = 0; i < salt.size(); ++i) salt[i] = static_cast<std::uint8_t>(0xF0 + i);
+  const DigestBytes digest = *ParseDigestText("9A8C499738971C6E25C1C5558288D28F");
+  const WrappedDigest wrapped = WrapDigestWithSalt(digest, {32, 3, 2}, salt);
+  const std::string text = WrappedText(wrapped);
+  EXPECT_TRUE(text.starts_with("$sealtext-argon2id$v=19$m=32,t=3,p=2$8PHy8/T19vf4+fr7/P3+/w$")) << text;
+  const auto parsed = ParseWrapped(text);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->salt, salt);
+  EXPECT_EQ(parsed->hash, wrapped.hash);
+  EXPECT_EQ(parsed->parameters.memoryKiB, 32u);
+  EXPECT_EQ(parsed->parameters.iterations, 3u);
+  EXPECT_EQ(parsed->parameters.parallelism, 2u);
+  EXPECT_TRUE(VerifyWrapped(digest, *parsed));
+  DigestBytes other = digest;
+  other[15] ^= 1;
+  EXPECT_FALSE(VerifyWrapped(other, *parsed));
+}
+
+TEST(Argon2ParametersTest, LimitsAreInclusive) {
+  EXPECT_EQ(Argon2ParametersFault({kMaxWrapMemoryKiB, 2, 1}), "");
+  EXPECT_EQ(Argon2ParametersFault({8 * kMaxWrapParallelism, kMaxWrapIterations, kMaxWrapParallelism}), "");
+  EXPECT_NE(Argon2ParametersFault({kMaxWrapMemoryKiB, 3, 1}), "");
+  EXPECT_NE(Argon2ParametersFault({8 * kMaxWrapParallelism - 1, 1, kMaxWrapParallelism}), "");
+  EXPECT_EQ(platform::ErrorOf([] {
+              std::array<std::uint8_t, 32> hash;
+              Argon2idHash(Bytes("x"), Bytes("somesalt"), {64, 0, 1}, hash);
+            }),
+            5);
+}
+
+}  // namespace
+}  // namespace digest

@@ -1,0 +1,202 @@
+#include "digest/wrap.h"
+
+#include <argon2.h>
+#include <string.h>  // explicit_bzero
+#include <sys/random.h>
+
+#include <cerrno>
+#include <charconv>
+#include <system_error>
+
+#include "platform/error.h"
+
+namespace digest {
+
+namespace {
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Base64Value(char c) noexcept {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+constexpr std::size_t Base64Length(std::size_t bytes) { return (4 * bytes + 2) / 3; }
+
+void AppendBase64(std::span<const std::uint8_t> bytes, std::string& text) {
+  std::uint32_t bits = 0;
+  int held = 0;
+  for (const std::uint8_t b : bytes) {
+    bits = bits << 8 | b;
+    held += 8;
+    while (held >= 6) {
+      held -= 6;
+      text += kBase64[bits >> held & 63];
+    }
+  }
+  if (held > 0) text += kBase64[bits << (6 - held) & 63];
+}
+
+// Exactly Base64Length(bytes.size()) characters, unpadded, with the unused low bits of the last
+// character zero (the one spelling WrappedText writes).
+bool DecodeBase64(std::string_view text, std::span<std::uint8_t> bytes) noexcept {
+  if (text.size() != Base64Length(bytes.size())) return false;
+  std::uint32_t bits = 0;
+  int held = 0;
+  std::size_t out = 0;
+  for (const char c : text) {
+    const int value = Base64Value(c);
+    if (value < 0) return false;
+    bits = (bits << 6 | static_cast<std::uint32_t>(value)) & 0xFFF;
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      bytes[out++] = static_cast<std::uint8_t>(bits >> held);
+    }
+  }
+  return (bits & ((1u << held) - 1)) == 0;
+}
+
+// Takes "<name>=<decimal>" off the front of text: digits without a leading zero, at most 10.
+std::optional<std::uint32_t> TakeNumber(std::string_view& text, std::string_view name) noexcept {
+  if (!text.starts_with(name) || text.size() <= name.size() || text[name.size()] != '=') return std::nullopt;
+  text.remove_prefix(name.size() + 1);
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 10 || (digits > 1 && text[0] == '0')) return std::nullopt;
+  std::uint64_t value = 0;
+  std::from_chars(text.data(), text.data() + digits, value);
+  text.remove_prefix(digits);
+  if (value > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+bool TakeText(std::string_view& text, std::string_view expected) noexcept {
+  if (!text.starts_with(expected)) return false;
+  text.remove_prefix(expected.size());
+  return true;
+}
+
+// The digest's 32 upper-case characters, wiped when done with.
+struct DigestCharacters {
+  explicit DigestCharacters(const DigestBytes& digest) {
+    WriteDigestText(digest, std::span<char, kDigestTextLength>(text.data(), kDigestTextLength));
+  }
+  ~DigestCharacters() { explicit_bzero(text.data(), text.size()); }
+  DigestCharacters(const DigestCharacters&) = delete;
+  DigestCharacters& operator=(const DigestCharacters&) = delete;
+  std::span<const std::uint8_t> bytes() const { return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}; }
+
+  std::array<char, kDigestTextLength> text;
+};
+
+bool Allowed(const Argon2Parameters& p) noexcept {
+  return p.parallelism >= 1 && p.parallelism <= kMaxWrapParallelism && p.iterations >= 1 &&
+         p.iterations <= kMaxWrapIterations && p.memoryKiB >= 8 * p.parallelism && p.memoryKiB <= kMaxWrapMemoryKiB &&
+         std::uint64_t{p.memoryKiB} * p.iterations <= kMaxWrapMemoryPasses;
+}
+
+}  // namespace
+
+std::string Argon2ParametersFault(const Argon2Parameters& p) {
+  if (Allowed(p)) return {};
+  const auto range = [](const char* what, std::uint64_t low, std::uint64_t high) {
+    return std::string(what) + " must be from " + std::to_string(low) + " to " + std::to_string(high);
+  };
+  if (p.parallelism < 1 || p.parallelism > kMaxWrapParallelism) return range("the lanes (p)", 1, kMaxWrapParallelism);
+  if (p.iterations < 1 || p.iterations > kMaxWrapIterations) return range("the passes (t)", 1, kMaxWrapIterations);
+  if (p.memoryKiB < 8 * p.parallelism || p.memoryKiB > kMaxWrapMemoryKiB) {
+    return range("the memory in KiB (m)", 8 * std::uint64_t{p.parallelism}, kMaxWrapMemoryKiB) + " with p=" +
+           std::to_string(p.parallelism);
+  }
+  return "the memory in KiB times the passes (m x t) must be at most " + std::to_string(kMaxWrapMemoryPasses);
+}
+
+void Argon2idHash(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
+                  const Argon2Parameters& parameters, std::span<std::uint8_t> hash) {
+  if (const std::string fault = Argon2ParametersFault(parameters); !fault.empty()) {
+    platform::Raise(platform::kInvalidCall, "Argon2id parameters refused: " + fault);
+  }
+  const int result = argon2id_hash_raw(parameters.iterations, parameters.memoryKiB, parameters.parallelism,
+                                       password.data(), password.size(), salt.data(), salt.size(), hash.data(),
+                                       hash.size());
+  if (result != ARGON2_OK) {
+    platform::Raise(platform::kInvalidCall, std::string("Argon2id: ") + argon2_error_message(result));
+  }
+}
+
+WrappedDigest WrapDigestWithSalt(const DigestBytes& digest, const Argon2Parameters& parameters,
+                                 const std::array<std::uint8_t, kWrapSaltSize>& salt) {
+  WrappedDigest wrapped{parameters, salt, {}};
+  const DigestCharacters characters(digest);
+  Argon2idHash(characters.bytes(), wrapped.salt, parameters, wrapped.hash);
+  return wrapped;
+}
+
+std::string WrapDigest(const DigestBytes& digest, const Argon2Parameters& parameters) {
+  if (const std::string fault = Argon2ParametersFault(parameters); !fault.empty()) {
+    platform::Raise(platform::kInvalidCall, "Argon2id parameters refused: " + fault);
+  }
+  std::array<std::uint8_t, kWrapSaltSize> salt;
+  std::size_t have = 0;
+  while (have < salt.size()) {
+    const ssize_t n = getrandom(salt.data() + have, salt.size() - have, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::system_error(errno, std::generic_category(), "getrandom");
+    have += static_cast<std::size_t>(n);
+  }
+  return WrappedText(WrapDigestWithSalt(digest, parameters, salt));
+}
+
+std::string WrappedText(const WrappedDigest& wrapped) {
+  const Argon2Parameters& p = wrapped.parameters;
+  std::string text(kWrappedPrefix);
+  text += "v=19$m=" + std::to_string(p.memoryKiB) + ",t=" + std::to_string(p.iterations) +
+          ",p=" + std::to_string(p.parallelism) + "$";
+  AppendBase64(wrapped.salt, text);
+  text += '$';
+  AppendBase64(wrapped.hash, text);
+  return text;
+}
+
+bool IsWrapped(std::string_view text) noexcept { return text.starts_with(kWrappedPrefix); }
+
+std::optional<WrappedDigest> ParseWrapped(std::string_view text) noexcept {
+  WrappedDigest wrapped;
+  if (!TakeText(text, kWrappedPrefix) || !TakeText(text, "v=19$")) return std::nullopt;
+  const auto m = TakeNumber(text, "m");
+  if (!m || !TakeText(text, ",")) return std::nullopt;
+  const auto t = TakeNumber(text, "t");
+  if (!t || !TakeText(text, ",")) return std::nullopt;
+  const auto p = TakeNumber(text, "p");
+  if (!p || !TakeText(text, "$")) return std::nullopt;
+  wrapped.parameters = {*m, *t, *p};
+  const std::size_t dollar = text.find('$');
+  if (dollar == std::string_view::npos || !DecodeBase64(text.substr(0, dollar), wrapped.salt) ||
+      !DecodeBase64(text.substr(dollar + 1), wrapped.hash)) {
+    return std::nullopt;
+  }
+  if (!Allowed(wrapped.parameters)) return std::nullopt;
+  return wrapped;
+}
+
+bool VerifyWrapped(const DigestBytes& digest, const WrappedDigest& wrapped) {
+  std::array<std::uint8_t, kWrapHashSize> computed;
+  struct Wipe {
+    std::array<std::uint8_t, kWrapHashSize>& hash;
+    ~Wipe() { explicit_bzero(hash.data(), hash.size()); }
+  } wipe{computed};
+  const DigestCharacters characters(digest);
+  Argon2idHash(characters.bytes(), wrapped.salt, wrapped.parameters, computed);
+  volatile std::uint8_t difference = 0;
+  for (std::size_t i = 0; i < computed.size(); ++i) {
+    difference = static_cast<std::uint8_t>(difference | (computed[i] ^ wrapped.hash[i]));
+  }
+  return difference == 0;
+}
+
+}  // namespace digest

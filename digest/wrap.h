@@ -1,0 +1,72 @@
+// A stored digest made slow to attack: Argon2id (libargon2, version 19) over the digest's 32
+// upper-case hexadecimal characters with a random salt, written as a PHC string under a name of
+// our own:
+//
+//   $sealtext-argon2id$v=19$m=19456,t=2,p=1$<salt>$<hash>
+//
+// salt (16 bytes) and hash (32 bytes) in unpadded standard base64. A password is checked against
+// it by digesting the password and running Argon2id over that digest's text with the recorded
+// salt and parameters.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "digest/digest_text.h"
+
+namespace digest {
+
+struct Argon2Parameters {
+  std::uint32_t memoryKiB = 19456;  // OWASP's recommendation: 19 MiB, 2 passes, 1 lane
+  std::uint32_t iterations = 2;
+  std::uint32_t parallelism = 1;
+};
+
+// What a wrapped value may ask for, so that a stored string cannot cost unbounded memory or time:
+// memory from 8 KiB per lane to 2 GiB, 1 to 16 passes, 1 to 16 lanes, and memory times passes at
+// most 4 GiB.
+inline constexpr std::uint32_t kMaxWrapMemoryKiB = std::uint32_t{1} << 21;
+inline constexpr std::uint32_t kMaxWrapIterations = 16;
+inline constexpr std::uint32_t kMaxWrapParallelism = 16;
+inline constexpr std::uint64_t kMaxWrapMemoryPasses = std::uint64_t{1} << 22;  // KiB x passes
+
+inline constexpr std::string_view kWrappedPrefix = "$sealtext-argon2id$";
+inline constexpr std::size_t kWrapSaltSize = 16;
+inline constexpr std::size_t kWrapHashSize = 32;
+
+// The reason the parameters are refused, or empty when they are within the limits above.
+std::string Argon2ParametersFault(const Argon2Parameters& parameters);
+
+// Argon2id version 19 of password with salt (at least 8 bytes) into hash. Error 5 for parameters
+// outside the limits or refused by libargon2.
+void Argon2idHash(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
+                  const Argon2Parameters& parameters, std::span<std::uint8_t> hash);
+
+struct WrappedDigest {
+  Argon2Parameters parameters;
+  std::array<std::uint8_t, kWrapSaltSize> salt{};
+  std::array<std::uint8_t, kWrapHashSize> hash{};
+};
+
+// The wrapped form of a digest with a fresh random salt (getrandom). Error 5 for parameters
+// outside the limits.
+std::string WrapDigest(const DigestBytes& digest, const Argon2Parameters& parameters = {});
+// The same with the salt given, for tests and for checking other implementations.
+WrappedDigest WrapDigestWithSalt(const DigestBytes& digest, const Argon2Parameters& parameters,
+                                 const std::array<std::uint8_t, kWrapSaltSize>& salt);
+std::string WrappedText(const WrappedDigest& wrapped);
+
+bool IsWrapped(std::string_view text) noexcept;
+// A wrapped value in exactly the form WrappedText writes (parameters in decimal without leading
+// zeros, within the limits; salt and hash of their sizes in canonical base64); nullopt otherwise.
+// Takes time linear in the text's length and allocates nothing.
+std::optional<WrappedDigest> ParseWrapped(std::string_view text) noexcept;
+// Whether Argon2id of the digest's text with the wrapped salt and parameters is the wrapped hash,
+// compared in constant time. The text and the computed hash are wiped.
+bool VerifyWrapped(const DigestBytes& digest, const WrappedDigest& wrapped);
+
+}  // namespace digest
