@@ -171,47 +171,66 @@ py::str digest(const py::handle& password, const py::handle& codePage) {
   return asciiText(text);
 }
 
+// Passwords converted and handed to the library at a time: many times what its lanes take at once,
+// few enough that one slice's buffers stay in cache and the next slice reuses their memory.
+constexpr std::size_t kSlice = 4096;
+constexpr std::size_t kDigestLength = 32;
+
 py::list digestMany(const py::handle& passwords, const py::handle& codePageArgument) {
-  const int codePage = intArgument<int>(codePageArgument, "codepage");
+  desklets::Sealtext& sealtext = sealtextFor(intArgument<int>(codePageArgument, "codepage"));
   // One str is an iterable of its characters, but never what the caller meant.
   if (PyUnicode_Check(passwords.ptr())) throw py::type_error("passwords must be an iterable of str, not a str");
-  // A list or tuple as it is; any other iterable is read into a list first.
-  py::object items = py::reinterpret_steal<py::object>(
-      PySequence_Fast(passwords.ptr(), "passwords must be an iterable of str"));
-  if (!items) throw py::error_already_set();
-  const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.ptr());
-  PyObject** item = PySequence_Fast_ITEMS(items.ptr());
-
-  std::size_t units = 0;
-  for (Py_ssize_t i = 0; i < count; ++i) {
+  // A tuple of the passwords as they are now: ours alone, and immutable like the strs in it, so that
+  // it can be read while the lock is released, whatever other threads do to the caller's list.
+  const auto snapshot = py::reinterpret_steal<py::tuple>(PySequence_Tuple(passwords.ptr()));
+  if (!snapshot) throw py::error_already_set();
+  const auto count = static_cast<std::size_t>(PyTuple_GET_SIZE(snapshot.ptr()));
+  PyObject* const* item = &PyTuple_GET_ITEM(snapshot.ptr(), 0);
+  for (std::size_t i = 0; i < count; ++i) {
     if (!PyUnicode_Check(item[i])) {
-      PyErr_Format(PyExc_TypeError, "passwords[%zd] must be str, not %.100s", i, Py_TYPE(item[i])->tp_name);
+      PyErr_Format(PyExc_TypeError, "passwords[%zu] must be str, not %.100s", i, Py_TYPE(item[i])->tp_name);
       throw py::error_already_set();
     }
     requireStr(item[i], "password");
-    units += maxUnits(item[i]);
   }
-  Utf16Passwords buffer;
-  buffer.reserve(units);
-  std::vector<std::size_t> starts(static_cast<std::size_t>(count) + 1);
-  for (Py_ssize_t i = 0; i < count; ++i) starts[static_cast<std::size_t>(i)] = buffer.append(item[i]);
-  starts.back() = buffer.size();
-  std::vector<std::u16string_view> views(static_cast<std::size_t>(count));
-  for (std::size_t i = 0; i < views.size(); ++i) views[i] = buffer.view(starts[i], starts[i + 1]);
-
-  std::vector<desklets::SealtextOutcome> outcomes;
+  // The result strs are made here and filled without the lock: no other thread can see them yet.
+  py::list results(static_cast<Py_ssize_t>(count));
+  for (std::size_t i = 0; i < count; ++i) {
+    PyObject* text = PyUnicode_New(kDigestLength, 127);
+    if (!text) throw py::error_already_set();
+    PyList_SET_ITEM(results.ptr(), static_cast<Py_ssize_t>(i), text);
+  }
+  std::vector<bool> failed(count);
   {
     py::gil_scoped_release unlocked;
-    outcomes = sealtextFor(codePage).digestMany(views);
-  }
-
-  py::list results(count);
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    if (outcomes[i].error == 0) {
-      results[i] = asciiText(outcomes[i].text);
-    } else {
-      results[i] = py::none();
+    std::vector<std::u16string_view> views;
+    views.reserve(std::min(kSlice, count));
+    for (std::size_t first = 0; first < count; first += kSlice) {
+      const std::size_t size = std::min(kSlice, count - first);
+      std::size_t units = 0;
+      for (std::size_t i = first; i < first + size; ++i) units += maxUnits(item[i]);
+      Utf16Passwords buffer;
+      buffer.reserve(units);
+      views.clear();
+      for (std::size_t i = first; i < first + size; ++i) {
+        const std::size_t start = buffer.append(item[i]);
+        views.push_back(buffer.view(start, buffer.size()));
+      }
+      std::vector<desklets::SealtextOutcome> outcomes = sealtext.digestMany(views);
+      for (std::size_t j = 0; j < outcomes.size(); ++j) {
+        std::u16string& digestText = outcomes[j].text;
+        if (outcomes[j].error != 0 || digestText.size() != kDigestLength) {
+          failed[first + j] = true;
+          continue;
+        }
+        Py_UCS1* chars = PyUnicode_1BYTE_DATA(PyList_GET_ITEM(results.ptr(), static_cast<Py_ssize_t>(first + j)));
+        for (std::size_t k = 0; k < kDigestLength; ++k) chars[k] = static_cast<Py_UCS1>(digestText[k]);
+        wipe(digestText.data(), digestText.size() * sizeof(char16_t));
+      }
     }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (failed[i]) PyList_SetItem(results.ptr(), static_cast<Py_ssize_t>(i), Py_NewRef(Py_None));
   }
   return results;
 }

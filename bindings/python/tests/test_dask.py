@@ -7,12 +7,11 @@ import signal
 import subprocess
 import sys
 
+import distributed
 import pytest
 
 import sealtext
 from sealtext.dask import JobMismatch, MalformedInput, byte_ranges, wrap_file, wrap_range
-
-distributed = pytest.importorskip("distributed")
 
 # Small Argon2id parameters: the tests are about the partitions, not the cost.
 SMALL = dict(memory_kib=8, iterations=1, parallelism=1)
@@ -48,6 +47,14 @@ def make_input(path, count, seed=1):
             f.write(f"{ident}\t{sealtext.digest(password)}\n")
             rows.append((ident, password))
     return rows
+
+
+def run_command(arguments, cwd):
+    """python3 -m sealtext.dask with this package, whatever the folder it runs in."""
+    package_root = os.path.dirname(os.path.dirname(os.path.abspath(sealtext.__file__)))
+    environment = dict(os.environ, PYTHONPATH=os.pathsep.join(filter(None, [package_root, os.environ.get("PYTHONPATH")])))
+    return subprocess.run([sys.executable, "-m", "sealtext.dask", *arguments], cwd=cwd, env=environment,
+                          capture_output=True, text=True, timeout=JOB_TIMEOUT)
 
 
 def run_job(*args, **kwargs):
@@ -205,10 +212,8 @@ def test_a_malformed_line_is_named_by_its_number(tmp_path, client):
 def test_the_command_on_a_local_cluster(tmp_path):
     rows = make_input(tmp_path / "in.tsv", 120)
     output = tmp_path / "out.tsv"
-    done = subprocess.run(
-        [sys.executable, "-m", "sealtext.dask", str(tmp_path / "in.tsv"), str(output), "--local", "2",
-         "--blocksize", "1024", "--memory-kib", "8", "--iterations", "1"],
-        capture_output=True, text=True, timeout=JOB_TIMEOUT)
+    done = run_command([str(tmp_path / "in.tsv"), str(output), "--local", "2", "--blocksize", "1024",
+                        "--memory-kib", "8", "--iterations", "1"], tmp_path)
     assert done.returncode == 0, done.stderr
     assert "120 lines wrapped" in done.stderr
     check_output(output, rows)
@@ -222,8 +227,7 @@ def test_the_command_on_a_local_cluster(tmp_path):
 ])
 def test_the_command_refuses_bad_use(tmp_path, arguments, status, message):
     (tmp_path / "in.tsv").write_text("a\t" + "0" * 32 + "\n")
-    done = subprocess.run([sys.executable, "-m", "sealtext.dask", *arguments], cwd=tmp_path, capture_output=True,
-                          text=True, timeout=JOB_TIMEOUT)
+    done = run_command(arguments, tmp_path)
     assert done.returncode == status
     assert message in done.stderr
     assert not (tmp_path / "out.tsv").exists()

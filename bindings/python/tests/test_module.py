@@ -259,6 +259,39 @@ def test_digest_many_lets_other_threads_run():
     assert seen["steps"] > 0
 
 
+def test_digest_many_is_not_disturbed_by_a_thread_that_changes_the_list():
+    # While the call runs without the lock, another thread replaces every str of the caller's list,
+    # dropping the last references to them; the call still digests what the list held. The long
+    # switch interval keeps that thread waiting until the call lets go of the lock.
+    passwords = [f"pw{i}-" + "x" * (i % 23) for i in range(300_000)]
+    expected = sealtext.digest_many(tuple(passwords))
+    go = threading.Event()
+    done = threading.Event()
+    rounds = 0
+
+    def replace_them():
+        nonlocal rounds
+        go.wait()
+        while not done.is_set():
+            passwords[:] = [str(rounds)] * len(passwords)
+            rounds += 1
+            time.sleep(0.0001)
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1000)
+    changing = threading.Thread(target=replace_them)
+    changing.start()
+    try:
+        go.set()
+        results = sealtext.digest_many(passwords)
+    finally:
+        done.set()
+        changing.join()
+        sys.setswitchinterval(interval)
+    assert rounds > 0
+    assert results == expected
+
+
 DIGEST_OF_ABC = "4EB101D94431F242BD9982E1B93A12F7"
 SMALL = dict(memory_kib=8, iterations=1, parallelism=1)
 
