@@ -185,7 +185,7 @@ py::list digestMany(const py::handle& passwords, const py::handle& codePageArgum
   const auto snapshot = py::reinterpret_steal<py::tuple>(PySequence_Tuple(passwords.ptr()));
   if (!snapshot) throw py::error_already_set();
   const auto count = static_cast<std::size_t>(PyTuple_GET_SIZE(snapshot.ptr()));
-  PyObject* const* item = &PyTuple_GET_ITEM(snapshot.ptr(), 0);
+  PyObject* const* item = PySequence_Fast_ITEMS(snapshot.ptr());
   for (std::size_t i = 0; i < count; ++i) {
     if (!PyUnicode_Check(item[i])) {
       PyErr_Format(PyExc_TypeError, "passwords[%zu] must be str, not %.100s", i, Py_TYPE(item[i])->tp_name);

@@ -11,7 +11,7 @@ import distributed
 import pytest
 
 import sealtext
-from sealtext.dask import JobMismatch, MalformedInput, byte_ranges, wrap_file, wrap_range
+from sealtext.dask import JobMismatch, MalformedInput, byte_ranges, local_cluster, wrap_file, wrap_range
 
 # Small Argon2id parameters: the tests are about the partitions, not the cost.
 SMALL = dict(memory_kib=8, iterations=1, parallelism=1)
@@ -21,8 +21,7 @@ JOB_TIMEOUT = 120
 
 @pytest.fixture(scope="module")
 def cluster():
-    local = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
-                                     dashboard_address=None, silence_logs=40)
+    local = local_cluster(2)
     try:
         yield local
     finally:
@@ -34,6 +33,20 @@ def client(cluster):
     with distributed.Client(cluster, timeout=30) as connected:
         connected.wait_for_workers(2, timeout=JOB_TIMEOUT)
         yield connected
+
+
+def http_hosts(dask_server):
+    from distributed.comm.utils import get_tcp_server_addresses
+
+    return sorted({host for host, _ in get_tcp_server_addresses(dask_server.http_server)})
+
+
+def test_the_local_cluster_listens_on_127_0_0_1_alone(cluster, client):
+    assert cluster.scheduler_address.startswith("tcp://127.0.0.1:")
+    assert all(address.startswith("tcp://127.0.0.1:") for address in client.scheduler_info()["workers"])
+    # The HTTP servers too, which Dask opens on every address unless told otherwise.
+    assert http_hosts(cluster.scheduler) == ["127.0.0.1"]
+    assert list(client.run(lambda dask_worker: http_hosts(dask_worker)).values()) == [["127.0.0.1"]] * 2
 
 
 def make_input(path, count, seed=1):

@@ -28,8 +28,8 @@ from typing import Callable, Dict, Iterator, List, Optional, Tuple
 
 from .. import SealtextError, wrap
 
-__all__ = ["DEFAULT_BLOCKSIZE", "JobMismatch", "MalformedInput", "WrapSummary", "byte_ranges", "wrap_file",
-           "wrap_range"]
+__all__ = ["DEFAULT_BLOCKSIZE", "JobMismatch", "MalformedInput", "WrapSummary", "byte_ranges", "local_cluster",
+           "wrap_file", "wrap_range"]
 
 # About 1,400 lines of a 16-byte ID: a minute of one core at the default Argon2id parameters.
 DEFAULT_BLOCKSIZE = 64 * 1024
@@ -64,6 +64,16 @@ class WrapSummary:
     partitions: int  # byte ranges the input was cut into
     resumed: int  # of them, parts a previous run had finished
     lines: int  # ID<TAB>WRAPPED lines in the output
+
+
+def local_cluster(workers: int, threads_per_worker: int = 1):
+    """A distributed.LocalCluster of worker processes on this machine that listens on 127.0.0.1 only:
+    the scheduler, the workers and their nannies, and their HTTP servers (which Dask would otherwise
+    open on every address, the scheduler's on port 8787)."""
+    from distributed import LocalCluster
+
+    return LocalCluster(n_workers=workers, threads_per_worker=threads_per_worker, processes=True, host="127.0.0.1",
+                        dashboard_address="127.0.0.1:0", worker_dashboard_address="127.0.0.1:0", silence_logs=40)
 
 
 def byte_ranges(size: int, blocksize: int) -> List[Tuple[int, int]]:
@@ -185,7 +195,7 @@ def _prepare_parts(parts: str, job: Dict[str, object]) -> None:
                 os.unlink(os.path.join(parts, name))
         return
     os.makedirs(parts, exist_ok=True)
-    if os.listdir(parts):
+    if any(".tmp" not in name for name in os.listdir(parts)):
         raise JobMismatch(f"{parts} is not empty and has no {_JOB_FILE}; remove it to start over")
     _write_atomically(job_file, lambda f: f.write(json.dumps(job, sort_keys=True).encode("utf-8")))
 

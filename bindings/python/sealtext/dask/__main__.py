@@ -4,7 +4,7 @@ import argparse
 import os
 import sys
 
-from . import DEFAULT_BLOCKSIZE, JobMismatch, MalformedInput, wrap_file
+from . import DEFAULT_BLOCKSIZE, JobMismatch, MalformedInput, local_cluster, wrap_file
 from .. import SealtextError, wrap
 
 
@@ -36,15 +36,14 @@ def main(argv=None) -> int:
         if not 0 < getattr(args, name) < 2**32:
             parser.error(f"--{name.replace('_', '-')} must be a positive 32-bit number")
 
-    from distributed import Client, LocalCluster
+    from distributed import Client
 
     try:
         # What can be checked here fails before a cluster starts.
         os.stat(args.input)
         wrap("0" * 32, memory_kib=args.memory_kib, iterations=args.iterations, parallelism=args.parallelism)
         if args.local is not None:
-            cluster = LocalCluster(n_workers=args.local, threads_per_worker=args.threads_per_worker, processes=True,
-                                   host="127.0.0.1", dashboard_address=None)
+            cluster = local_cluster(args.local, args.threads_per_worker)
             client = Client(cluster)
         else:
             cluster = None
