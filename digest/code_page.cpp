@@ -107,33 +107,63 @@ SensitiveBytes AnsiCodePage::Encode(std::u16string_view text, std::size_t* repla
   }
   iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);
 
+  const auto ensureRoom = [&result](std::size_t bytes) {
+    if (result.capacity_ - result.size_ >= bytes) return;
+    SensitiveBytes larger(2 * result.capacity_ + 8);
+    std::memcpy(larger.data(), result.data(), result.size_);
+    larger.size_ = result.size_;
+    result = std::move(larger);
+  };
   std::size_t unit = 0;  // the next UTF-16 unit to convert
+  std::size_t piece = kFirstPiece;
   while (unit < text.size()) {
-    // iconv's buffers are not const-qualified; it only reads the input.
-    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data() + unit));
-    std::size_t inLeft = (text.size() - unit) * sizeof(char16_t);
-    char* out = reinterpret_cast<char*>(result.data() + result.size_);
-    std::size_t outLeft = result.capacity_ - result.size_;
-    const std::size_t converted = iconv(descriptor_, &in, &inLeft, &out, &outLeft);
-    const int failure = errno;
-    unit = text.size() - inLeft / sizeof(char16_t);
-    result.size_ = result.capacity_ - outLeft;
-    if (converted != static_cast<std::size_t>(-1)) break;
-
-    if (failure == E2BIG || result.size_ == result.capacity_) {
-      SensitiveBytes larger(2 * result.capacity_ + 8);
-      std::memcpy(larger.data(), result.data(), result.size_);
-      larger.size_ = result.size_;
-      result = std::move(larger);
-      if (failure == E2BIG) continue;
-    }
-    if (failure == EILSEQ || failure == EINVAL) {
-      // The character at `unit` has no bytes in this code page, or is an unpaired surrogate
-      // (EINVAL: a high surrogate that ends the text).
+    if (IsHighSurrogate(text[unit]) || IsLowSurrogate(text[unit])) {
+      // No code page here has bytes for a character beyond the Basic Multilingual Plane, nor for
+      // an unpaired surrogate: either becomes one "?" without asking iconv.
       const bool pair = IsHighSurrogate(text[unit]) && unit + 1 < text.size() && IsLowSurrogate(text[unit + 1]);
+      ensureRoom(1);
       result.data()[result.size_++] = kDefaultChar;
       if (replaced != nullptr) ++*replaced;
       unit += pair ? 2 : 1;
+      continue;
+    }
+    // The characters up to the next surrogate, a piece at a time: after a character it cannot
+    // convert, iconv redoes work in proportion to what it was given (its whole input up to a few
+    // thousand characters), so that a text of many such characters cost time in proportion to
+    // its square. Small pieces after such a character, larger ones as the text converts, keep the
+    // cost in proportion to the text.
+    std::size_t end = unit;
+    while (end < text.size() && end - unit < piece && !IsHighSurrogate(text[end]) &&
+           !IsLowSurrogate(text[end])) {
+      ++end;
+    }
+    // iconv's buffers are not const-qualified; it only reads the input.
+    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data() + unit));
+    std::size_t inLeft = (end - unit) * sizeof(char16_t);
+    ensureRoom(2 * (end - unit));
+    char* out = reinterpret_cast<char*>(result.data() + result.size_);
+    std::size_t outLeft = result.capacity_ - result.size_;
+    unitsConverted_ += end - unit;
+    const std::size_t converted = iconv(descriptor_, &in, &inLeft, &out, &outLeft);
+    const int failure = errno;
+    unit = end - inLeft / sizeof(char16_t);
+    result.size_ = result.capacity_ - outLeft;
+    if (converted != static_cast<std::size_t>(-1)) {
+      piece = std::min(2 * piece, kLargestPiece);
+      continue;
+    }
+
+    if (failure == E2BIG) {
+      ensureRoom(result.capacity_ - result.size_ + 8);
+      continue;
+    }
+    if (failure == EILSEQ) {
+      // The character at `unit` has no bytes in this code page.
+      ensureRoom(1);
+      result.data()[result.size_++] = kDefaultChar;
+      if (replaced != nullptr) ++*replaced;
+      ++unit;
+      piece = kFirstPiece;
       continue;
     }
     platform::Raise(platform::kInvalidCall, std::string("Conversion to code page ") + std::to_string(number_) +

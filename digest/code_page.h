@@ -17,6 +17,12 @@ namespace digest {
 // The code page of the components' Simplified Chinese users.
 inline constexpr std::int32_t kDefaultCodePage = 936;
 
+// The most UTF-16 units a text can have and still come to `bytes` bytes or fewer in one of these
+// code pages: every character takes at least one byte, and one beyond the Basic Multilingual Plane
+// (two units) becomes the one byte "?". A longer text is too long in every code page, and can be
+// refused before it is converted.
+constexpr std::size_t MaxUnitsFor(std::size_t bytes) { return 2 * bytes; }
+
 // Bytes that may hold a password: wiped before their memory is released or reused. Short ones
 // stay inside the object, which spares a heap allocation for most passwords.
 class SensitiveBytes {
@@ -69,12 +75,22 @@ class AnsiCodePage {
   // own encoding and needs no conversion.
   bool KeepsAscii() const { return asciiAsIs_; }
 
+  // UTF-16 units handed to iconv so far: what the conversions have cost, in units of work that
+  // tests can count.
+  std::uint64_t unitsConverted() const { return unitsConverted_; }
+
+  // The units one iconv call is given (see Encode): kFirstPiece after a character without bytes,
+  // twice as many after each piece that converted whole, up to kLargestPiece.
+  static constexpr std::size_t kFirstPiece = 16;
+  static constexpr std::size_t kLargestPiece = 4096;
+
  private:
   std::int32_t number_;
   iconv_t descriptor_;
   // Whether iconv gives every ASCII character its own code as one byte, checked once when the
   // descriptor is opened: then all-ASCII text, most passwords, skips the iconv call.
   bool asciiAsIs_ = false;
+  std::uint64_t unitsConverted_ = 0;
 };
 
 }  // namespace digest

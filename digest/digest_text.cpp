@@ -35,6 +35,12 @@ DigestBytes DigestBytesOf(const std::array<Word, 4>& words) noexcept {
   return bytes;
 }
 
+std::array<Word, 4> DigestWordsOf(const DigestBytes& bytes) noexcept {
+  std::array<Word, 4> words{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) words[i / 4] |= Word{bytes[i]} << (8 * (i % 4));
+  return words;
+}
+
 std::optional<DigestBytes> ParseDigestText(std::string_view text) noexcept {
   if (text.size() != kDigestTextLength) return std::nullopt;
   DigestBytes bytes;
@@ -52,9 +58,7 @@ void WriteDigestText(const std::array<Word, 4>& words, std::span<char, kDigestTe
 }
 
 void WriteDigestText(const DigestBytes& bytes, std::span<char, kDigestTextLength> text) noexcept {
-  std::array<Word, 4> words{};
-  for (std::size_t i = 0; i < bytes.size(); ++i) words[i / 4] |= Word{bytes[i]} << (8 * (i % 4));
-  WriteDigestText(words, text);
+  WriteDigestText(DigestWordsOf(bytes), text);
 }
 
 std::string DigestText(const DigestBytes& bytes) {

@@ -19,6 +19,8 @@ inline constexpr std::size_t kDigestTextLength = 32;
 
 // The bytes of the chaining words in the order the text shows them.
 DigestBytes DigestBytesOf(const std::array<Word, 4>& words) noexcept;
+// The chaining words those bytes are.
+std::array<Word, 4> DigestWordsOf(const DigestBytes& bytes) noexcept;
 // Exactly 32 hexadecimal digits, either case; nullopt for anything else.
 std::optional<DigestBytes> ParseDigestText(std::string_view text) noexcept;
 // The 32 upper-case digits of the chaining words, written at text.

@@ -1,7 +1,5 @@
 #include "digest/md5.h"
 
-#include <string.h>  // explicit_bzero
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -22,48 +20,6 @@ constexpr auto kHexPairs = [] {
   return pairs;
 }();
 static_assert(sizeof kHexPairs[0] == 4);
-
-// Passwords encoded and digested together; their byte copies are wiped before the next group.
-constexpr std::size_t kBatchGroup = 256;
-
-// The bytes of a group's short all-ASCII passwords, side by side in one buffer instead of a
-// SensitiveBytes each (in a code page that keeps ASCII as is, such a password's bytes are its
-// characters' codes). Wiped when the group is done, and when the call is left by an exception.
-class AsciiBytes {
- public:
-  // The longest password taken; every password of a group fits.
-  static constexpr std::size_t kMaxSize = 64;
-
-  AsciiBytes() = default;
-  ~AsciiBytes() { Wipe(); }
-  AsciiBytes(const AsciiBytes&) = delete;
-  AsciiBytes& operator=(const AsciiBytes&) = delete;
-
-  // Whether the text is ASCII and short enough to be taken.
-  static bool Takes(std::u16string_view text) {
-    if (text.size() > kMaxSize) return false;
-    char16_t allBits = 0;
-    for (const char16_t c : text) allBits |= c;
-    return allBits < 0x80;
-  }
-
-  // Copies the text's codes in; the bytes stay where they are until Wipe.
-  std::span<const std::uint8_t> Add(std::u16string_view text) {
-    std::uint8_t* out = bytes_.data() + used_;
-    std::copy(text.begin(), text.end(), out);
-    used_ += text.size();
-    return {out, text.size()};
-  }
-
-  void Wipe() noexcept {
-    if (used_ > 0) explicit_bzero(bytes_.data(), used_);
-    used_ = 0;
-  }
-
- private:
-  std::array<std::uint8_t, kBatchGroup * kMaxSize> bytes_;  // written before read, below used_
-  std::size_t used_ = 0;
-};
 
 }  // namespace
 
@@ -91,6 +47,8 @@ void MD5::RunDigest(std::u16string_view text) {
     ~WipeOnExit() { engine.WipeBlockBuffer(); }
   } wipe{engine_};
   engine_.StartDigest();
+  // Too long in any code page: refused before the conversion spends time on it.
+  if (text.size() > MaxUnitsFor(kMaxAppendCount)) platform::Raise(platform::kOverflow);
   SensitiveBytes bytes = TextToAnsiBytes(text);
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     platform::Raise(platform::kOverflow);
@@ -108,42 +66,24 @@ std::vector<SealtextResult> MD5::GetSealtextBatch(std::span<const std::u16string
 
 std::vector<SealtextResult> MD5::GetSealtextBatch(std::span<const std::u16string_view> Passwords, BatchPath path) {
   path = ResolveBatchPath(path);
+  if (!batch_ || batch_->path() != path) batch_ = std::make_unique<PasswordBatch>(codePage_.Number(), initialValues_, path);
   std::vector<SealtextResult> results(Passwords.size());
-  const bool keepsAscii = codePage_.KeepsAscii();
-  AsciiBytes ascii;
-  // The other passwords' byte copies. Never more than a group: with this capacity none moves, so a
-  // span of one taken at once stays valid while its group is digested.
-  std::vector<SensitiveBytes> encoded;
-  encoded.reserve(std::min(kBatchGroup, Passwords.size()));
-  std::vector<std::span<const std::uint8_t>> messages;
-  messages.reserve(std::min(kBatchGroup, Passwords.size()));
-  std::vector<BatchDigest> digests;
-  for (std::size_t first = 0; first < Passwords.size(); first += kBatchGroup) {
-    const auto group = Passwords.subspan(first, std::min(kBatchGroup, Passwords.size() - first));
-    ascii.Wipe();
-    encoded.clear();
-    messages.clear();
-    for (std::size_t i = 0; i < group.size(); ++i) {
-      if (keepsAscii && AsciiBytes::Takes(group[i])) {
-        messages.push_back(ascii.Add(group[i]));
-        continue;
-      }
-      try {
-        messages.push_back(encoded.emplace_back(TextToAnsiBytes(group[i])).bytes());
-      } catch (const platform::RuntimeError& e) {
-        messages.emplace_back();  // digested as nothing, then reported as the failure it was
-        results[first + i].Error = e.number();
-      }
-    }
-    digests.resize(group.size());
-    DigestBatch(messages, digests, initialValues_, path);
-    for (std::size_t i = 0; i < group.size(); ++i) {
-      SealtextResult& result = results[first + i];
-      if (result.Error == 0) result.Error = digests[i].Error;
-      if (result.Error == 0) result.Text = WordsToHex(digests[i].ChainWords);
-    }
+  const auto take = [&results](const PasswordOutcome& outcome) {
+    SealtextResult& result = results[static_cast<std::size_t>(outcome.tag)];
+    result.Error = outcome.error;
+    if (outcome.digest != nullptr) result.Text = WordsToHex(outcome.digest->ChainWords);
+  };
+  // Nothing of this call stays in the batch, however it ends.
+  struct DiscardOnExit {
+    PasswordBatch& batch;
+    ~DiscardOnExit() { batch.Discard(); }
+  } discard{*batch_};
+  for (std::size_t i = 0; i < Passwords.size(); ++i) {
+    if (batch_->Full()) batch_->Digest(take);
+    batch_->Add(Passwords[i], static_cast<long>(i));
   }
-  return results;  // the byte copies wipe themselves as they go
+  batch_->Digest(take);
+  return results;
 }
 
 SensitiveBytes MD5::TextToAnsiBytes(std::u16string_view text) { return codePage_.Encode(text); }

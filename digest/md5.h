@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "digest/code_page.h"
 #include "digest/digest_text.h"
 #include "digest/engine.h"
+#include "digest/password_batch.h"
 #include "platform/classinfo.h"
 #include "platform/object.h"
 
@@ -42,8 +44,8 @@ class MD5 : public platform::Object {
   // GetSealtext it leaves the engine started afresh, holding nothing of the password.
   DigestBytes GetDigest(std::u16string_view password);
 
-  // GetSealtext for every password, result i for password i, several digested at once (see
-  // DigestBatch for the path). A password that fails fails alone; the others get their texts.
+  // GetSealtext for every password, result i for password i, several digested at once through a
+  // PasswordBatch (see DigestBatch for the path). A password that fails fails alone; the others get their texts.
   // Error 5 (for the call) when the path is not supported on this CPU.
   std::vector<SealtextResult> GetSealtextBatch(std::span<const std::u16string> Passwords,
                                                BatchPath path = BatchPath::Auto);
@@ -53,6 +55,8 @@ class MD5 : public platform::Object {
   // The engine as the last GetSealtext left it: chaining words hold its digest, the block buffer is
   // wiped.
   const Engine& engine() const { return engine_; }
+  // The conversion GetSealtext uses, for counting its work.
+  const AnsiCodePage& conversion() const { return codePage_; }
 
   const platform::ClassInfo& Class() const override;
   // GetSealtext as a method with one argument; an empty or omitted argument is the empty text.
@@ -72,6 +76,7 @@ class MD5 : public platform::Object {
   AnsiCodePage codePage_;
   InitialValues initialValues_;
   Engine engine_;
+  std::unique_ptr<PasswordBatch> batch_;  // made by the first GetSealtextBatch, empty between calls
 };
 
 }  // namespace digest

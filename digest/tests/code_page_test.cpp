@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <map>
+#include <random>
 #include <set>
 #include <span>
 #include <string>
@@ -215,6 +216,67 @@ TEST(AnsiCodePageTest, CountsTheCharactersThatBecomeQuestionMarks) {
     std::size_t replaced = 99;
     converter.Encode(row.text, &replaced);
     EXPECT_EQ(replaced, row.replaced) << row.codePage;
+  }
+}
+
+// A text converts as its characters do one at a time, however the conversion cuts it into pieces:
+// long random mixtures of characters with bytes, without bytes, pairs and lone surrogates.
+TEST(AnsiCodePageTest, LongMixedTextConvertsAsItsCharactersDo) {
+  const std::u16string pool[] = {u"a", u"é", u"中", u"Ā", u"한", u"\U0001F600", u"\xD800", u"\xDC00", u"Ạ", u"€", u"ש"};
+  std::mt19937 random(17);
+  for (const std::int32_t codePage : {936, 1252, 1258, 1255, 932}) {
+    AnsiCodePage converter(codePage);
+    std::u16string text;
+    Bytes expected;
+    std::size_t expectedReplaced = 0;
+    for (int k = 0; k < 20000; ++k) {
+      // Runs of one kind, so that pieces of every length end on every kind of character.
+      const std::u16string& c = pool[random() % std::size(pool)];
+      const std::size_t run = 1 + random() % (k % 7 == 0 ? 300 : 5);
+      std::size_t replaced = 0;
+      const SensitiveBytes one = converter.Encode(c, &replaced);
+      for (std::size_t r = 0; r < run; ++r) {
+        // A lone high surrogate before a low one would pair with it; keep them apart.
+        if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF && c[0] >= 0xDC00 && c[0] <= 0xDFFF) break;
+        text += c;
+        expected.insert(expected.end(), one.bytes().begin(), one.bytes().end());
+        expectedReplaced += replaced;
+      }
+    }
+    std::size_t replaced = 0;
+    const SensitiveBytes whole = converter.Encode(text, &replaced);
+    ASSERT_EQ(Bytes(whole.bytes().begin(), whole.bytes().end()), expected) << codePage;
+    EXPECT_EQ(replaced, expectedReplaced) << codePage;
+  }
+}
+
+// Each character without bytes once made iconv redo the text after it (up to a few thousand
+// characters): 65,534 of them took seconds. The units handed to iconv now stay in proportion to
+// the text, and characters beyond the Basic Multilingual Plane are not handed to it at all.
+TEST(AnsiCodePageTest, WorkGrowsInProportionToTheText) {
+  struct Case {
+    const char* name;
+    std::int32_t codePage;
+    std::u16string character;
+    std::uint64_t mostUnitsPerUnit;
+  };
+  const Case cases[] = {
+      {"no bytes in 1252", 1252, u"Ā", 20},
+      {"no bytes in 936", 936, u"한", 20},
+      {"every other without bytes", 1252, u"Āa", 20},
+      {"beyond the BMP", 936, u"\U0001F600", 0},
+      {"lone surrogates", 936, u"\xDC00", 0},
+      {"all with bytes", 936, u"中", 2},
+  };
+  for (const Case& row : cases) {
+    for (const std::size_t units : {std::size_t{1000}, std::size_t{65534}}) {
+      AnsiCodePage converter(row.codePage);
+      std::u16string text;
+      while (text.size() + row.character.size() <= units) text += row.character;
+      const std::uint64_t before = converter.unitsConverted();
+      converter.Encode(text);
+      EXPECT_LE(converter.unitsConverted() - before, row.mostUnitsPerUnit * text.size()) << row.name << ", " << units;
+    }
   }
 }
 

@@ -213,5 +213,32 @@ INSTANTIATE_TEST_SUITE_P(Paths, MD5BatchTest,
                          ::testing::Values(BatchPath::Scalar, BatchPath::Avx2, BatchPath::Avx512, BatchPath::Auto),
                          [](const auto& path) { return std::string(BatchPathName(path.param)); });
 
+// A text of more UTF-16 units than any code page fits in 32,767 bytes is error 6 before any of it
+// is converted; 65,534 units can still fit (32,767 characters beyond the BMP, one "?" each).
+TEST(MD5Test, TextTooLongForAnyCodePageIsRefusedBeforeConverting) {
+  struct Row {
+    const char* name;
+    std::u16string password;
+    std::int32_t error;
+  };
+  std::u16string pairs;
+  for (int k = 0; k < 32767; ++k) pairs += u"\U0001F600";
+  const Row rows[] = {
+      {"65,535 units without bytes", std::u16string(65535, u'한'), platform::kOverflow},
+      {"1,048,576 units", std::u16string(1 << 20, u'中'), platform::kOverflow},
+      {"32,768 pairs", pairs + u"\U0001F600", platform::kOverflow},
+      {"32,767 pairs", pairs, 0},
+  };
+  for (const Row& row : rows) {
+    MD5 md5;
+    const std::uint64_t before = md5.conversion().unitsConverted();
+    EXPECT_EQ(platform::ErrorOf([&] { md5.GetSealtext(row.password); }), row.error) << row.name;
+    if (row.error != 0) {
+      EXPECT_EQ(md5.conversion().unitsConverted(), before) << row.name << ": converted";
+    }
+  }
+  EXPECT_EQ(Narrow(MD5().GetSealtext(pairs)), Narrow(MD5().GetSealtext(std::u16string(32767, u'?'))));
+}
+
 }  // namespace
 }  // namespace digest

@@ -45,9 +45,9 @@ bool IsAscii(std::span<const std::uint8_t> bytes) {
   return (all & kHighBits) == 0;
 }
 
-LineReader::LineReader(int fd, std::size_t maxLine)
-    : fd_(fd), maxLine_(std::min(maxLine, kCapacity / 2)),
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kCapacity)) {}
+LineReader::LineReader(int fd, std::size_t maxLine, std::size_t capacity)
+    : fd_(fd), capacity_(std::max<std::size_t>(capacity, 16)), maxLine_(std::min(maxLine, capacity_ / 2)),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_)) {}
 
 LineReader::~LineReader() { explicit_bzero(buffer_.get(), end_); }
 
@@ -120,7 +120,7 @@ bool LineReader::Fill() {
     end_ = kept;
   }
   ssize_t count;
-  do count = read(fd_, buffer + end_, kCapacity - end_);
+  do count = read(fd_, buffer + end_, capacity_ - end_);
   while (count < 0 && errno == EINTR);
   if (count <= 0) {
     error_ = count < 0 ? errno : 0;

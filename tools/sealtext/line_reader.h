@@ -21,8 +21,9 @@ class LineReader {
  public:
   static constexpr std::size_t kCapacity = std::size_t{1} << 20;
 
-  // maxLine: the longest line, without its ending, that is handed out; at most kCapacity / 2.
-  LineReader(int fd, std::size_t maxLine);
+  // maxLine: the longest line, without its ending, that is handed out; at most capacity / 2.
+  // capacity: the buffer's size (smaller ones for tests and fuzzing), at least 16 bytes.
+  LineReader(int fd, std::size_t maxLine, std::size_t capacity = kCapacity);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -51,6 +52,7 @@ class LineReader {
 
  private:
   int fd_;
+  std::size_t capacity_;
   std::size_t maxLine_;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t begin_ = 0;  // first byte not yet handed out

@@ -1,0 +1,162 @@
+#include "digest/password_batch.h"
+
+#include <string.h>  // explicit_bzero
+
+#include <algorithm>
+#include <string>
+
+#include "platform/error.h"
+#include "platform/text.h"
+
+namespace digest {
+
+namespace {
+
+bool IsAscii(std::u16string_view text) {
+  char16_t allBits = 0;
+  for (const char16_t c : text) allBits |= c;
+  return allBits < 0x80;
+}
+
+bool IsAscii(std::span<const std::uint8_t> bytes) {
+  std::uint8_t allBits = 0;
+  for (const std::uint8_t b : bytes) allBits |= b;
+  return allBits < 0x80;
+}
+
+// The UTF-16 units that well-formed UTF-8 bytes decode to: one for every byte that starts a
+// character, two for a four-byte one. Counted before decoding, so that a text too long for any
+// code page is refused without being decoded and converted.
+std::size_t Utf16Units(std::span<const std::uint8_t> bytes) {
+  std::size_t units = 0;
+  for (const std::uint8_t b : bytes) units += static_cast<std::size_t>((b & 0xC0) != 0x80) + (b >= 0xF0);
+  return units;
+}
+
+}  // namespace
+
+PasswordBatch::PasswordBatch(std::int32_t codePage, const InitialValues& initialValues, BatchPath path)
+    : codePage_(codePage), initialValues_(initialValues), path_(ResolveBatchPath(path)),
+      asciiAsIs_(codePage_.KeepsAscii()), arena_(std::make_unique_for_overwrite<std::uint8_t[]>(kArenaSize)) {
+  outcomes_.reserve(kMaxPasswords);
+  messages_.reserve(kMaxPasswords);
+  results_.resize(kMaxPasswords);
+}
+
+PasswordBatch::~PasswordBatch() { Clear(); }
+
+void PasswordBatch::CheckRoom() const {
+  if (Full()) platform::Raise(platform::kInvalidCall, "A full batch of passwords takes no more before it is digested");
+}
+
+void PasswordBatch::AddBytes(std::span<const std::uint8_t> bytes, const PasswordOutcome& outcome) {
+  if (bytes.size() > static_cast<std::size_t>(kMaxAppendCount)) {
+    PasswordOutcome failed = outcome;
+    failed.error = platform::kOverflow;
+    failed.fault = PasswordFault::TooManyBytes;
+    failed.size = bytes.size();
+    AddFailed(failed);
+    return;
+  }
+  outcomes_.push_back(outcome);
+  messages_.push_back(bytes);
+}
+
+void PasswordBatch::AddFailed(const PasswordOutcome& outcome) {
+  outcomes_.push_back(outcome);
+  messages_.emplace_back();  // digested as nothing; its outcome keeps the error
+}
+
+void PasswordBatch::Add(std::u16string_view password, long tag) {
+  CheckRoom();
+  PasswordOutcome outcome;
+  outcome.tag = tag;
+  if (password.size() > MaxUnitsFor(kMaxAppendCount)) {
+    outcome.error = platform::kOverflow;
+    outcome.fault = PasswordFault::TooManyUnits;
+    outcome.size = password.size();
+    AddFailed(outcome);
+    return;
+  }
+  if (asciiAsIs_ && password.size() <= static_cast<std::size_t>(kMaxAppendCount) && IsAscii(password)) {
+    std::uint8_t* out = arena_.get() + arenaUsed_;
+    std::copy(password.begin(), password.end(), out);
+    arenaUsed_ += password.size();
+    AddBytes({out, password.size()}, outcome);
+    return;
+  }
+  Convert(password, outcome);
+}
+
+void PasswordBatch::AddUtf8(std::span<const std::uint8_t> password, long tag, bool ascii) {
+  CheckRoom();
+  PasswordOutcome outcome;
+  outcome.tag = tag;
+  if (asciiAsIs_ && (ascii || IsAscii(password))) {
+    AddBytes(password, outcome);  // its own encoding, where it lies
+    return;
+  }
+  if (const std::size_t units = Utf16Units(password); units > MaxUnitsFor(kMaxAppendCount)) {
+    outcome.error = platform::kOverflow;
+    outcome.fault = PasswordFault::TooManyUnits;
+    outcome.size = units;
+    AddFailed(outcome);
+    return;
+  }
+  std::u16string text;
+  try {
+    text = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(password.data()), password.size()));
+  } catch (const platform::RuntimeError& e) {
+    outcome.error = e.number();
+    outcome.fault = PasswordFault::NotUtf8;
+    outcome.description = e.what();
+    AddFailed(outcome);
+    return;
+  }
+  struct WipeText {
+    std::u16string& text;
+    ~WipeText() { explicit_bzero(text.data(), text.size() * sizeof(char16_t)); }
+  } wipe{text};
+  Convert(text, outcome);
+}
+
+void PasswordBatch::AddRefused(long tag, std::int32_t error) {
+  CheckRoom();
+  PasswordOutcome outcome;
+  outcome.tag = tag;
+  outcome.error = error;
+  outcome.fault = PasswordFault::Refused;
+  AddFailed(outcome);
+}
+
+void PasswordBatch::Convert(std::u16string_view text, PasswordOutcome outcome) {
+  SensitiveBytes converted = codePage_.Encode(text, &outcome.replaced);
+  if (converted.size() > static_cast<std::size_t>(kMaxAppendCount)) {
+    AddBytes(converted.bytes(), outcome);  // refused there, by its size
+    return;
+  }
+  std::uint8_t* out = arena_.get() + arenaUsed_;
+  std::copy(converted.bytes().begin(), converted.bytes().end(), out);
+  arenaUsed_ += converted.size();
+  AddBytes({out, converted.size()}, outcome);
+}
+
+void PasswordBatch::DigestAdded() {
+  const std::span<BatchDigest> results(results_.data(), outcomes_.size());
+  DigestBatch(messages_, results, initialValues_, path_);
+  for (std::size_t i = 0; i < outcomes_.size(); ++i) {
+    PasswordOutcome& outcome = outcomes_[i];
+    if (outcome.error == 0) outcome.error = results[i].Error;
+    outcome.digest = outcome.error == 0 ? &results[i] : nullptr;
+  }
+}
+
+void PasswordBatch::Clear() noexcept {
+  explicit_bzero(arena_.get(), arenaUsed_);
+  explicit_bzero(results_.data(), outcomes_.size() * sizeof(BatchDigest));
+  arenaUsed_ = 0;
+  outcomes_.clear();
+  messages_.clear();
+}
+
+}  // namespace digest

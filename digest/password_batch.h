@@ -1,0 +1,114 @@
+// Passwords on their way to DigestBatch, as they come: add passwords (UTF-16 or UTF-8), and when
+// the batch is full, or whenever the caller wants its results, digest them all in one call and
+// take each one's outcome in the order added. Then the batch is wiped and fills again.
+//
+// A password is converted to the code page as it is added, into an arena that is wiped after every
+// batch; an ASCII UTF-8 password in a code page that keeps ASCII is its own encoding and is
+// digested in place (its bytes must stay until Digest). A password that fails (not UTF-8, too long)
+// fails alone, with its reason in its outcome; the others are digested as usual.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "digest/batch.h"
+#include "digest/code_page.h"
+#include "digest/engine.h"
+
+namespace digest {
+
+enum class PasswordFault {
+  None,
+  NotUtf8,       // error 5
+  TooManyUnits,  // error 6 before converting: more UTF-16 units than any code page fits (size)
+  TooManyBytes,  // error 6: more than kMaxAppendCount bytes in the code page (size)
+  Refused,       // the error the caller gave with AddRefused
+};
+
+struct PasswordOutcome {
+  long tag = 0;                   // the caller's number for the password (a line number, an index)
+  std::int32_t error = 0;         // 0, or the run-time error number digesting it raises
+  PasswordFault fault = PasswordFault::None;
+  std::size_t size = 0;           // TooManyUnits: UTF-16 units; TooManyBytes: bytes in the code page
+  std::size_t replaced = 0;       // characters that had no bytes in the code page and became "?"
+  std::string description;        // NotUtf8: what is wrong and at which byte (never the text)
+  const BatchDigest* digest = nullptr;  // when error is 0; valid during the Digest callback
+};
+
+class PasswordBatch {
+ public:
+  // Passwords one batch holds: enough that a call spends its time digesting, few enough that the
+  // results stay in the cache.
+  static constexpr std::size_t kMaxPasswords = 8192;
+
+  // Error 5 for a code page that cannot be used or a path this CPU lacks.
+  explicit PasswordBatch(std::int32_t codePage = kDefaultCodePage,
+                         const InitialValues& initialValues = kSealtextInitialValues, BatchPath path = BatchPath::Auto);
+  ~PasswordBatch();
+  PasswordBatch(const PasswordBatch&) = delete;
+  PasswordBatch& operator=(const PasswordBatch&) = delete;
+
+  std::int32_t codePage() const { return codePage_.Number(); }
+  // The conversion the batch uses, for counting its work.
+  const AnsiCodePage& conversion() const { return codePage_; }
+  BatchPath path() const { return path_; }
+
+  // Takes a password; its text may go as soon as this returns.
+  void Add(std::u16string_view password, long tag);
+  // Takes a password in UTF-8; `ascii` when the caller knows it is ASCII. An ASCII one may be
+  // digested where it lies: its bytes must stay until Digest.
+  void AddUtf8(std::span<const std::uint8_t> password, long tag, bool ascii = false);
+  // A password that failed before it could be added, with its error number.
+  void AddRefused(long tag, std::int32_t error);
+  // Each Add on a Full() batch is error 5 (nothing is added).
+
+  bool empty() const { return outcomes_.empty(); }
+  // Whether Digest must run before the next Add.
+  bool Full() const { return outcomes_.size() == kMaxPasswords || kArenaSize - arenaUsed_ < kMaxAppendCount; }
+
+  // Drops and wipes what was added since the last Digest, undigested.
+  void Discard() noexcept { Clear(); }
+
+  // Digests what was added since the last call and hands every password's outcome, in the order
+  // added, to onOutcome(const PasswordOutcome&). Then wipes the batch, also when onOutcome throws.
+  template <class OnOutcome>
+  void Digest(OnOutcome&& onOutcome);
+
+ private:
+  static constexpr std::size_t kArenaSize = std::size_t{1} << 20;
+
+  void CheckRoom() const;
+  void AddBytes(std::span<const std::uint8_t> bytes, const PasswordOutcome& outcome);
+  void AddFailed(const PasswordOutcome& outcome);
+  void Convert(std::u16string_view text, PasswordOutcome outcome);
+  void DigestAdded();
+  void Clear() noexcept;
+
+  AnsiCodePage codePage_;
+  InitialValues initialValues_;
+  BatchPath path_;
+  bool asciiAsIs_;
+  std::vector<PasswordOutcome> outcomes_;
+  std::vector<std::span<const std::uint8_t>> messages_;
+  std::vector<BatchDigest> results_;
+  std::unique_ptr<std::uint8_t[]> arena_;  // converted passwords, wiped after every batch
+  std::size_t arenaUsed_ = 0;
+};
+
+template <class OnOutcome>
+void PasswordBatch::Digest(OnOutcome&& onOutcome) {
+  if (outcomes_.empty()) return;
+  struct ClearOnExit {
+    PasswordBatch& batch;
+    ~ClearOnExit() { batch.Clear(); }
+  } clear{*this};
+  DigestAdded();
+  for (const PasswordOutcome& outcome : outcomes_) onOutcome(outcome);
+}
+
+}  // namespace digest

@@ -1,0 +1,159 @@
+#include "digest/password_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "digest/digest_text.h"
+#include "digest/md5.h"
+#include "platform/error.h"
+#include "platform/tests/error_of.h"
+
+namespace digest {
+namespace {
+
+std::span<const std::uint8_t> Utf8(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string Text(const PasswordOutcome& outcome) {
+  return outcome.digest != nullptr ? DigestText(DigestBytesOf(outcome.digest->ChainWords)) : "";
+}
+
+std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+struct Row {
+  const char* name;
+  std::string utf8;  // added with AddUtf8
+  std::int32_t error;
+  PasswordFault fault;
+  std::size_t size;
+  std::size_t replaced;
+};
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+class PasswordBatchTest : public ::testing::TestWithParam<Row> {};
+
+// Each row between two good passwords: its outcome, and theirs unharmed; a digest equals
+// GetSealtext's for the same text.
+TEST_P(PasswordBatchTest, EachPasswordHasItsOwnOutcome) {
+  const Row& row = GetParam();
+  PasswordBatch batch;
+  batch.AddUtf8(Utf8("before"), 10);
+  batch.AddUtf8(Utf8(row.utf8), 11);
+  batch.Add(u"after", 12);
+  std::vector<PasswordOutcome> outcomes;
+  std::vector<std::string> texts;
+  batch.Digest([&](const PasswordOutcome& o) {
+    outcomes.push_back(o);
+    texts.push_back(Text(o));
+  });
+  ASSERT_EQ(outcomes.size(), 3u);
+  MD5 md5;
+  EXPECT_EQ(outcomes[0].tag, 10);
+  EXPECT_EQ(texts[0], Narrow(md5.GetSealtext(u"before")));
+  EXPECT_EQ(outcomes[2].tag, 12);
+  EXPECT_EQ(texts[2], Narrow(md5.GetSealtext(u"after")));
+  const PasswordOutcome& o = outcomes[1];
+  EXPECT_EQ(o.tag, 11);
+  EXPECT_EQ(o.error, row.error);
+  EXPECT_EQ(o.fault, row.fault);
+  EXPECT_EQ(o.size, row.size);
+  EXPECT_EQ(o.replaced, row.replaced);
+  if (row.error == 0) {
+    std::u16string text;
+    for (std::size_t i = 0; i < row.utf8.size();) {  // the rows' good texts are ASCII, 中 or 한
+      if (static_cast<unsigned char>(row.utf8[i]) < 0x80) text += static_cast<char16_t>(row.utf8[i++]);
+      else {
+        text += row.utf8.compare(i, 3, "中") == 0 ? u'中' : u'한';
+        i += 3;
+      }
+    }
+    EXPECT_EQ(texts[1], Narrow(md5.GetSealtext(text)));
+  } else {
+    EXPECT_EQ(o.digest, nullptr);
+    EXPECT_EQ(o.description.find("\xFF"), std::string::npos);
+  }
+}
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t k = 0; k < times; ++k) text += piece;
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, PasswordBatchTest,
+    ::testing::Values(Row{"Ascii", "password", 0, PasswordFault::None, 0, 0},
+                      Row{"Empty", "", 0, PasswordFault::None, 0, 0},
+                      Row{"Chinese", "中中", 0, PasswordFault::None, 0, 0},
+                      Row{"NoBytesInTheCodePage", "a한", 0, PasswordFault::None, 0, 1},
+                      Row{"LongestAscii", std::string(32767, 'a'), 0, PasswordFault::None, 0, 0},
+                      Row{"AsciiOneTooLong", std::string(32768, 'a'), 6, PasswordFault::TooManyBytes, 32768, 0},
+                      Row{"DoubleByteTooLong", Repeat("中", 16384), 6, PasswordFault::TooManyBytes, 32768, 0},
+                      Row{"TooManyUnits", std::string(65534, 'a') + "中", 6, PasswordFault::TooManyUnits, 65535, 0},
+                      Row{"NotUtf8", "ab\xFF", 5, PasswordFault::NotUtf8, 0, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(PasswordBatchTest, TooManyUnitsIsRefusedBeforeConverting) {
+  PasswordBatch batch;
+  const std::uint64_t before = batch.conversion().unitsConverted();
+  batch.Add(std::u16string(65535, u'한'), 1);
+  batch.AddUtf8(Utf8(Repeat("한", 65535)), 2);
+  EXPECT_EQ(batch.conversion().unitsConverted(), before);
+  std::vector<std::int32_t> errors;
+  batch.Digest([&](const PasswordOutcome& o) { errors.push_back(o.fault == PasswordFault::TooManyUnits ? o.error : -1); });
+  EXPECT_EQ(errors, (std::vector<std::int32_t>{6, 6}));
+}
+
+// Passwords stream through: the caller digests whenever Full() says so, and every outcome comes,
+// in order, with its tag.
+TEST(PasswordBatchTest, FullBatchesDigestInOrderAndAFullBatchTakesNoMore) {
+  PasswordBatch batch;
+  MD5 md5;
+  long next = 0;
+  long wrong = 0;
+  const auto check = [&](const PasswordOutcome& o) {
+    if (o.tag != next || Text(o) != Narrow(md5.GetSealtext(u"p" + std::u16string(o.tag % 50, u'x')))) ++wrong;
+    ++next;
+  };
+  const long total = 3 * static_cast<long>(PasswordBatch::kMaxPasswords) + 5;
+  bool sawFull = false;
+  for (long k = 0; k < total; ++k) {
+    if (batch.Full()) {
+      sawFull = true;
+      EXPECT_EQ(platform::ErrorOf([&] { batch.Add(u"x", -1); }), 5);
+      batch.Digest(check);
+    }
+    batch.Add(u"p" + std::u16string(k % 50, u'x'), k);
+  }
+  batch.Digest(check);
+  EXPECT_TRUE(sawFull);
+  EXPECT_EQ(next, total);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(batch.empty());
+}
+
+TEST(PasswordBatchTest, DiscardDropsWhatWasAdded) {
+  PasswordBatch batch;
+  batch.Add(u"first", 1);
+  batch.Discard();
+  EXPECT_TRUE(batch.empty());
+  batch.Add(u"second", 2);
+  std::vector<long> tags;
+  batch.Digest([&](const PasswordOutcome& o) { tags.push_back(o.tag); });
+  EXPECT_EQ(tags, std::vector<long>{2});
+}
+
+TEST(PasswordBatchTest, AnOutcomeHandlerThatThrowsLeavesTheBatchEmpty) {
+  PasswordBatch batch;
+  batch.Add(u"a", 1);
+  batch.Add(u"b", 2);
+  EXPECT_THROW(batch.Digest([](const PasswordOutcome&) { throw std::runtime_error("stop"); }), std::runtime_error);
+  EXPECT_TRUE(batch.empty());
+}
+
+}  // namespace
+}  // namespace digest

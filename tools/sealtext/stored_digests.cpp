@@ -1,0 +1,25 @@
+#include "tools/sealtext/stored_digests.h"
+
+namespace sealtext {
+
+StoredLine ParseStoredLine(std::string_view text) {
+  StoredLine line;
+  if (text.empty()) return line;
+  const std::size_t tab = text.find('\t');
+  line.kind = StoredLine::Kind::Malformed;
+  if (tab == 0) {
+    line.fault = "the ID before the tab is empty";
+    return line;
+  }
+  const auto digest = digest::ParseDigestText(tab == std::string_view::npos ? text : text.substr(tab + 1));
+  if (!digest) {
+    line.fault = "not ID<TAB>DIGEST nor a bare DIGEST (32 hexadecimal digits)";
+    return line;
+  }
+  line.kind = StoredLine::Kind::Digest;
+  line.id = tab == std::string_view::npos ? std::string_view() : text.substr(0, tab);
+  line.digest = *digest;
+  return line;
+}
+
+}  // namespace sealtext
