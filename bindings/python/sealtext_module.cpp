@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace py = pybind11;
@@ -168,7 +168,9 @@ desklets::Sealtext& sealtextFor(int codePage) {
 py::str digest(const py::handle& password, const py::handle& codePage) {
   const Password units(password);
   std::u16string text = sealtextFor(intArgument<int>(codePage, "codepage")).digest(units.view());
-  return asciiText(text);
+  py::str result = asciiText(text);
+  wipe(text.data(), text.size() * sizeof(char16_t));
+  return result;
 }
 
 // Passwords converted and handed to the library at a time: many times what its lanes take at once,
