@@ -50,5 +50,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 # Building against the package needs the Qt development files as well.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-base-dev")
+if(DESKLETS_PYTHON_VERSION)
+  # The Python module is built for one Python version; sealtext.dask needs Dask with distributed.
+  string(REPLACE "." ";" python_version "${DESKLETS_PYTHON_VERSION}")
+  list(GET python_version 0 python_major)
+  list(GET python_version 1 python_minor)
+  math(EXPR python_next_minor "${python_minor} + 1")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+      "python3 (>= ${python_major}.${python_minor}), python3 (<< ${python_major}.${python_next_minor})")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "${CPACK_DEBIAN_PACKAGE_SUGGESTS}, python3-dask, python3-distributed")
+endif()
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#if __cplusplus >= 202002L
 #include <span>
+#endif
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -68,9 +70,11 @@ class DESKLETS_EXPORT Sealtext {
   std::u16string digest(std::u16string_view password);
   // Same as digest() for a UTF-8 password; invalid UTF-8 is error 5.
   std::string digestUtf8(std::string_view password);
+#if __cplusplus >= 202002L
   // digest() of every password, outcome i for password i, many at once on the CPU's SIMD lanes.
-  // A password that fails fails alone; never throws for one password's fault.
+  // A password that fails fails alone; never throws for one password's fault. (C++20: std::span.)
   std::vector<SealtextOutcome> digestMany(std::span<const std::u16string_view> passwords);
+#endif
 
  private:
   struct Private;

@@ -1,0 +1,54 @@
+// Wrapping one stored digest at the default parameters (Argon2id, m=19456, t=2, p=1) on one
+// core, against libargon2's argon2id_hash_raw called directly with the same parameters on the same
+// 32 bytes and a 16-byte salt: the peer, whose time is the floor. The difference is ours (salt
+// from getrandom, the digest's text, the PHC string). Verifying a wrapped value against a password
+// is timed beside them.
+//
+//   build-*/bench/wrap_bench
+#include <argon2.h>
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "digest/digest_text.h"
+#include "digest/wrap.h"
+
+namespace {
+
+const digest::DigestBytes kDigest = *digest::ParseDigestText("9A8C499738971C6E25C1C5558288D28F");
+
+void WrapDigest(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(digest::WrapDigest(kDigest));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(WrapDigest)->Name("Wrap/WrapDigest/m=19456,t=2,p=1")->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void Argon2idHashRaw(benchmark::State& state) {
+  const std::string text = "9A8C499738971C6E25C1C5558288D28F";
+  std::array<std::uint8_t, 16> salt{};
+  std::array<std::uint8_t, 32> hash;
+  for (auto _ : state) {
+    ++salt[0];
+    if (argon2id_hash_raw(2, 19456, 1, text.data(), text.size(), salt.data(), salt.size(), hash.data(), hash.size()) !=
+        ARGON2_OK) {
+      state.SkipWithError("argon2id_hash_raw failed");
+      return;
+    }
+    benchmark::DoNotOptimize(hash.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(Argon2idHashRaw)->Name("Wrap/argon2id_hash_raw/m=19456,t=2,p=1")->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void VerifyWrapped(benchmark::State& state) {
+  const auto wrapped = *digest::ParseWrapped(digest::WrapDigest(kDigest));
+  for (auto _ : state) benchmark::DoNotOptimize(digest::VerifyWrapped(kDigest, wrapped));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(VerifyWrapped)->Name("Wrap/VerifyWrapped/m=19456,t=2,p=1")->Unit(benchmark::kMillisecond)->MinTime(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,300 @@
+// The Python module sealtext._sealtext: a thin shell over <desklets/sealtext.h>.
+//
+// Passwords arrive as Python str objects. Their UTF-16 code units are copied into buffers of our own
+// that are wiped before they are freed (a str itself cannot be wiped), and the digest library works
+// on those copies, with the interpreter lock released wherever the work takes long.
+#include <desklets/sealtext.h>
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace {
+
+// Bytes that held a password, its code-page form or a digest, cleared in a way the compiler keeps.
+void wipe(void* data, std::size_t bytes) noexcept {
+  if (bytes != 0) explicit_bzero(data, bytes);
+}
+
+// UTF-16 code units of one or many passwords in one buffer, wiped when it goes. The buffer is sized
+// once before it is filled, so that no growth leaves an unwiped copy behind.
+class Utf16Passwords {
+ public:
+  Utf16Passwords() = default;
+  Utf16Passwords(const Utf16Passwords&) = delete;
+  Utf16Passwords& operator=(const Utf16Passwords&) = delete;
+  ~Utf16Passwords() { wipe(units_.data(), units_.capacity() * sizeof(char16_t)); }
+
+  // Room for at least `units` code units in all; called once, before the first append.
+  void reserve(std::size_t units) { units_.reserve(units); }
+
+  // Appends the str's code units; a character beyond the Basic Multilingual Plane becomes its
+  // surrogate pair, and a lone surrogate (which a str may hold) stays as it is. Returns where the
+  // password starts.
+  std::size_t append(PyObject* text) {
+    const std::size_t start = units_.size();
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
+    const void* data = PyUnicode_DATA(text);
+    switch (PyUnicode_KIND(text)) {
+      case PyUnicode_1BYTE_KIND: {
+        const auto* chars = static_cast<const Py_UCS1*>(data);
+        for (Py_ssize_t i = 0; i < length; ++i) units_.push_back(chars[i]);
+        break;
+      }
+      case PyUnicode_2BYTE_KIND: {
+        const auto* chars = static_cast<const Py_UCS2*>(data);
+        units_.insert(units_.end(), chars, chars + length);
+        break;
+      }
+      default: {
+        const auto* chars = static_cast<const Py_UCS4*>(data);
+        for (Py_ssize_t i = 0; i < length; ++i) {
+          const Py_UCS4 c = chars[i];
+          if (c < 0x10000) {
+            units_.push_back(static_cast<char16_t>(c));
+          } else {
+            units_.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            units_.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+          }
+        }
+        break;
+      }
+    }
+    return start;
+  }
+
+  std::u16string_view view(std::size_t start, std::size_t end) const {
+    return std::u16string_view(units_.data() + start, end - start);
+  }
+  std::size_t size() const { return units_.size(); }
+
+ private:
+  std::vector<char16_t> units_;
+};
+
+// The most code units a str can take: two for each character of a four-byte str.
+std::size_t maxUnits(PyObject* text) {
+  const auto length = static_cast<std::size_t>(PyUnicode_GET_LENGTH(text));
+  return PyUnicode_KIND(text) == PyUnicode_4BYTE_KIND ? 2 * length : length;
+}
+
+// A str argument; anything else is a TypeError naming what it was.
+PyObject* requireStr(PyObject* object, const char* what) {
+  if (!PyUnicode_Check(object)) {
+    PyErr_Format(PyExc_TypeError, "%s must be str, not %.100s", what, Py_TYPE(object)->tp_name);
+    throw py::error_already_set();
+  }
+  if (PyUnicode_READY(object) == -1) throw py::error_already_set();
+  return object;
+}
+
+// An int argument; anything else is a TypeError. A number out of the range the library takes is
+// a bad argument, error 5.
+template <class Int>
+Int intArgument(const py::handle& object, const char* what) {
+  if (!PyLong_Check(object.ptr())) {
+    PyErr_Format(PyExc_TypeError, "%s must be int, not %.100s", what, Py_TYPE(object.ptr())->tp_name);
+    throw py::error_already_set();
+  }
+  int overflow = 0;
+  const long long value = PyLong_AsLongLongAndOverflow(object.ptr(), &overflow);
+  if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow != 0 || !std::in_range<Int>(value)) {
+    throw desklets::SealtextError(5, std::string(what) + " is out of range");
+  }
+  return static_cast<Int>(value);
+}
+
+// One password held in a wiped buffer.
+class Password {
+ public:
+  explicit Password(const py::handle& text) {
+    PyObject* str = requireStr(text.ptr(), "password");
+    units_.reserve(maxUnits(str));
+    units_.append(str);
+  }
+  std::u16string_view view() const { return units_.view(0, units_.size()); }
+
+ private:
+  Utf16Passwords units_;
+};
+
+// A digest text (ASCII, 32 characters) as a Python str.
+py::str asciiText(std::u16string_view text) {
+  PyObject* str = PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127);
+  if (!str) throw py::error_already_set();
+  Py_UCS1* chars = PyUnicode_1BYTE_DATA(str);
+  for (std::size_t i = 0; i < text.size(); ++i) chars[i] = static_cast<Py_UCS1>(text[i]);
+  return py::reinterpret_steal<py::str>(str);
+}
+
+// A copy of a stored value (a digest or wrapped text), wiped when it goes. Only ASCII can be one;
+// anything else is as malformed as a wrong digit, error 5.
+class StoredText {
+ public:
+  StoredText(const py::handle& stored, const char* what) {
+    PyObject* str = requireStr(stored.ptr(), what);
+    if (!PyUnicode_IS_ASCII(str)) throw desklets::SealtextError(5, std::string(what) + " is not ASCII");
+    const auto* chars = reinterpret_cast<const char*>(PyUnicode_1BYTE_DATA(str));
+    text_.assign(chars, static_cast<std::size_t>(PyUnicode_GET_LENGTH(str)));
+  }
+  StoredText(const StoredText&) = delete;
+  StoredText& operator=(const StoredText&) = delete;
+  ~StoredText() { wipe(text_.data(), text_.size()); }
+  std::string_view view() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// One digest object per code page and thread: making one opens a code-page converter, and an
+// object serves one call at a time.
+desklets::Sealtext& sealtextFor(int codePage) {
+  thread_local std::map<int, desklets::Sealtext> objects;
+  auto found = objects.find(codePage);
+  if (found == objects.end()) found = objects.emplace(codePage, desklets::Sealtext(codePage)).first;
+  return found->second;
+}
+
+py::str digest(const py::handle& password, const py::handle& codePage) {
+  const Password units(password);
+  std::u16string text = sealtextFor(intArgument<int>(codePage, "codepage")).digest(units.view());
+  py::str result = asciiText(text);
+  wipe(text.data(), text.size() * sizeof(char16_t));
+  return result;
+}
+
+// Passwords converted and handed to the library at a time: many times what its lanes take at once,
+// few enough that one slice's buffers stay in cache and the next slice reuses their memory.
+constexpr std::size_t kSlice = 4096;
+constexpr std::size_t kDigestLength = 32;
+
+py::list digestMany(const py::handle& passwords, const py::handle& codePageArgument) {
+  desklets::Sealtext& sealtext = sealtextFor(intArgument<int>(codePageArgument, "codepage"));
+  // One str is an iterable of its characters, but never what the caller meant.
+  if (PyUnicode_Check(passwords.ptr())) throw py::type_error("passwords must be an iterable of str, not a str");
+  // A tuple of the passwords as they are now: ours alone, and immutable like the strs in it, so that
+  // it can be read while the lock is released, whatever other threads do to the caller's list.
+  const auto snapshot = py::reinterpret_steal<py::tuple>(PySequence_Tuple(passwords.ptr()));
+  if (!snapshot) throw py::error_already_set();
+  const auto count = static_cast<std::size_t>(PyTuple_GET_SIZE(snapshot.ptr()));
+  PyObject* const* item = PySequence_Fast_ITEMS(snapshot.ptr());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!PyUnicode_Check(item[i])) {
+      PyErr_Format(PyExc_TypeError, "passwords[%zu] must be str, not %.100s", i, Py_TYPE(item[i])->tp_name);
+      throw py::error_already_set();
+    }
+    requireStr(item[i], "password");
+  }
+  // The result strs are made here and filled without the lock: no other thread can see them yet.
+  py::list results(static_cast<Py_ssize_t>(count));
+  for (std::size_t i = 0; i < count; ++i) {
+    PyObject* text = PyUnicode_New(kDigestLength, 127);
+    if (!text) throw py::error_already_set();
+    PyList_SET_ITEM(results.ptr(), static_cast<Py_ssize_t>(i), text);
+  }
+  std::vector<bool> failed(count);
+  {
+    py::gil_scoped_release unlocked;
+    std::vector<std::u16string_view> views;
+    views.reserve(std::min(kSlice, count));
+    for (std::size_t first = 0; first < count; first += kSlice) {
+      const std::size_t size = std::min(kSlice, count - first);
+      std::size_t units = 0;
+      for (std::size_t i = first; i < first + size; ++i) units += maxUnits(item[i]);
+      Utf16Passwords buffer;
+      buffer.reserve(units);
+      views.clear();
+      for (std::size_t i = first; i < first + size; ++i) {
+        const std::size_t start = buffer.append(item[i]);
+        views.push_back(buffer.view(start, buffer.size()));
+      }
+      std::vector<desklets::SealtextOutcome> outcomes = sealtext.digestMany(views);
+      for (std::size_t j = 0; j < outcomes.size(); ++j) {
+        std::u16string& digestText = outcomes[j].text;
+        if (outcomes[j].error != 0 || digestText.size() != kDigestLength) {
+          failed[first + j] = true;
+          continue;
+        }
+        Py_UCS1* chars = PyUnicode_1BYTE_DATA(PyList_GET_ITEM(results.ptr(), static_cast<Py_ssize_t>(first + j)));
+        for (std::size_t k = 0; k < kDigestLength; ++k) chars[k] = static_cast<Py_UCS1>(digestText[k]);
+        wipe(digestText.data(), digestText.size() * sizeof(char16_t));
+      }
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (failed[i]) PyList_SetItem(results.ptr(), static_cast<Py_ssize_t>(i), Py_NewRef(Py_None));
+  }
+  return results;
+}
+
+bool verify(const py::handle& password, const py::handle& storedValue, const py::handle& codePageArgument) {
+  const int codePage = intArgument<int>(codePageArgument, "codepage");
+  const Password units(password);
+  const StoredText stored(storedValue, "stored value");
+  py::gil_scoped_release unlocked;  // a wrapped value takes Argon2id's time
+  return desklets::verifySealtext(units.view(), stored.view(), codePage);
+}
+
+bool verifyWrapped(const py::handle& password, const py::handle& wrapped, const py::handle& codePageArgument) {
+  const int codePage = intArgument<int>(codePageArgument, "codepage");
+  const Password units(password);
+  const StoredText stored(wrapped, "wrapped value");
+  // A bare digest here would skip the Argon2id that the caller counts on.
+  if (!desklets::isWrappedSealtext(stored.view())) throw desklets::SealtextError(5, "not a wrapped value");
+  py::gil_scoped_release unlocked;
+  return desklets::verifySealtext(units.view(), stored.view(), codePage);
+}
+
+std::string wrap(const py::handle& digestText, const py::handle& memoryKiB, const py::handle& iterations,
+                 const py::handle& parallelism) {
+  const desklets::WrapParameters parameters{intArgument<std::uint32_t>(memoryKiB, "memory_kib"),
+                                            intArgument<std::uint32_t>(iterations, "iterations"),
+                                            intArgument<std::uint32_t>(parallelism, "parallelism")};
+  const StoredText text(digestText, "digest");
+  py::gil_scoped_release unlocked;
+  return desklets::wrapSealtext(text.view(), parameters);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_sealtext, m) {
+  m.doc() = "Sealtext digests of passwords, and Argon2id wrapping of stored digests.";
+
+  // sealtext.SealtextError, a ValueError with the run-time error number in .number: 5 for a bad
+  // argument, an unknown code page or a malformed stored value, 6 for a password too long.
+  static py::handle errorType = PyErr_NewExceptionWithDoc(
+      "sealtext.SealtextError",
+      "A password or stored value the digest cannot take; .number is the run-time error number "
+      "(5: bad argument, unknown code page or malformed stored value; 6: password too long).",
+      PyExc_ValueError, nullptr);
+  if (!errorType) throw py::error_already_set();
+  m.attr("SealtextError") = errorType;
+  py::register_exception_translator([](std::exception_ptr raised) {
+    try {
+      if (raised) std::rethrow_exception(raised);
+    } catch (const desklets::SealtextError& e) {
+      py::object error = py::reinterpret_borrow<py::object>(errorType)(e.what());
+      error.attr("number") = e.number();
+      PyErr_SetObject(errorType.ptr(), error.ptr());
+    }
+  });
+
+  // Every argument arrives as an object and is checked here: pybind11's own message for arguments
+  // it cannot convert shows their values, and one of them is a password. sealtext/__init__.py
+  // gives these functions their signatures, defaults and keyword arguments.
+  m.def("digest", &digest, "digest(password, codepage)");
+  m.def("digest_many", &digestMany, "digest_many(passwords, codepage)");
+  m.def("verify", &verify, "verify(password, digest, codepage)");
+  m.def("verify_wrapped", &verifyWrapped, "verify_wrapped(password, wrapped, codepage)");
+  m.def("wrap", &wrap, "wrap(digest, memory_kib, iterations, parallelism)");
+}

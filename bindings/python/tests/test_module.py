@@ -1,0 +1,364 @@
+"""The Python module sealtext against the digests digest/README.md publishes and the rules of the C++ API."""
+
+import ast
+import hashlib
+import pathlib
+import pickle
+import random
+import sys
+import threading
+import time
+
+import pytest
+
+import sealtext
+
+PACKAGE = pathlib.Path(sealtext.__file__).parent
+
+# digest/README.md's check table, code page 936.
+PUBLISHED = [
+    pytest.param("", "A529B29E7573A3E8263C787914E81A8A", id="empty"),
+    pytest.param("abc", "4EB101D94431F242BD9982E1B93A12F7", id="abc"),
+    pytest.param("password", "9A8C499738971C6E25C1C5558288D28F", id="password"),
+    pytest.param("密码", "6E2561B52B0C38ABF570F0060CB99F15", id="mima"),
+]
+
+MD5_WORDS = (0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A)
+
+
+def reference_digest(data: bytes) -> str:
+    """RFC 1321's MD5 over the bytes, from our own initial words, written out as the digest text."""
+    shifts = [7, 12, 17, 22] * 4 + [5, 9, 14, 20] * 4 + [4, 11, 16, 23] * 4 + [6, 10, 15, 21] * 4
+    sines = [int(abs(__import__("math").sin(i + 1)) * 2**32) & 0xFFFFFFFF for i in range(64)]
+    message = data + b"\x80" + b"\0" * ((55 - len(data)) % 64) + (8 * len(data)).to_bytes(8, "little")
+    a0, b0, c0, d0 = MD5_WORDS
+    for block in range(0, len(message), 64):
+        words = [int.from_bytes(message[block + 4 * i:block + 4 * i + 4], "little") for i in range(16)]
+        a, b, c, d = a0, b0, c0, d0
+        for i in range(64):
+            if i < 16:
+                f, g = (b & c) | (~b & d), i
+            elif i < 32:
+                f, g = (d & b) | (~d & c), (5 * i + 1) % 16
+            elif i < 48:
+                f, g = b ^ c ^ d, (3 * i + 5) % 16
+            else:
+                f, g = c ^ (b | ~d), (7 * i) % 16
+            f = (f + a + sines[i] + words[g]) & 0xFFFFFFFF
+            a, d, c = d, c, b
+            b = (b + ((f << shifts[i]) | (f >> (32 - shifts[i])))) & 0xFFFFFFFF
+        a0, b0, c0, d0 = [(x + y) & 0xFFFFFFFF for x, y in zip((a0, b0, c0, d0), (a, b, c, d))]
+    return b"".join(w.to_bytes(4, "little") for w in (a0, b0, c0, d0)).hex().upper()
+
+
+@pytest.mark.parametrize("password, expected", PUBLISHED)
+def test_published_digests(password, expected):
+    assert sealtext.digest(password) == expected
+    assert sealtext.digest_many([password]) == [expected]
+
+
+def test_reference_digest_agrees_with_the_published_table():
+    # The independent MD5 in this file is what the code-page rows below are checked against.
+    for row in PUBLISHED:
+        password, expected = row.values
+        assert reference_digest(password.encode("gbk")) == expected
+
+
+CODE_PAGES = [
+    # (code page, Python's codec for the same table, a password with characters beyond ASCII)
+    pytest.param(936, "gbk", "密码Ab1", id="936-gbk"),
+    pytest.param(1252, "cp1252", "Passwört€", id="1252-western"),
+    pytest.param(932, "cp932", "パスワード", id="932-japanese"),
+    pytest.param(950, "cp950", "密碼", id="950-big5"),
+    pytest.param(1251, "cp1251", "пароль", id="1251-cyrillic"),
+]
+
+
+@pytest.mark.parametrize("codepage, codec, password", CODE_PAGES)
+def test_code_pages_digest_the_password_in_that_code_page(codepage, codec, password):
+    expected = reference_digest(password.encode(codec))
+    assert sealtext.digest(password, codepage) == expected
+    assert sealtext.digest(password, codepage=codepage) == expected
+    assert sealtext.digest_many([password, "x"], codepage=codepage) == [expected, reference_digest(b"x")]
+
+
+def test_a_character_the_code_page_lacks_is_a_question_mark():
+    assert sealtext.digest("Ā", 1252) == reference_digest(b"?")
+    # Beyond the Basic Multilingual Plane, and a lone surrogate, which a str can hold.
+    assert sealtext.digest("a😀", 936) == reference_digest(b"a?")
+    assert sealtext.digest("a\ud800b", 936) == reference_digest(b"a?b")
+    assert sealtext.digest_many(["a😀", "a\ud800b"]) == [reference_digest(b"a?"), reference_digest(b"a?b")]
+
+
+def test_every_kind_of_str_is_read_whole():
+    # Python keeps a str in one, two or four bytes a character; the same text through each.
+    one = "ÿ" * 40
+    two = "ÿ" * 40 + "€"
+    four = "ÿ" * 40 + "😀"
+    assert sealtext.digest(one, 1252) == reference_digest(b"\xff" * 40)
+    assert sealtext.digest(two, 1252) == reference_digest(b"\xff" * 40 + b"\x80")
+    assert sealtext.digest(four, 1252) == reference_digest(b"\xff" * 40 + b"?")
+    assert sealtext.digest_many([one, two, four], 1252) == [sealtext.digest(p, 1252) for p in (one, two, four)]
+
+
+TOO_LONG = "a" * 32768  # one byte over in any code page
+LONGEST = "a" * 32767
+
+
+@pytest.mark.parametrize("call", [
+    pytest.param(lambda: sealtext.digest(TOO_LONG), id="digest-too-long"),
+    pytest.param(lambda: sealtext.digest("密" * 16384), id="digest-too-long-in-code-page-bytes"),
+    pytest.param(lambda: sealtext.verify(TOO_LONG, "0" * 32), id="verify-too-long"),
+])
+def test_a_password_too_long_is_error_6(call):
+    with pytest.raises(sealtext.SealtextError) as raised:
+        call()
+    assert raised.value.number == 6
+    assert "aaaa" not in str(raised.value)
+
+
+@pytest.mark.parametrize("call", [
+    pytest.param(lambda: sealtext.digest("abc", 1), id="digest-unknown-code-page"),
+    pytest.param(lambda: sealtext.digest_many(["abc"], 4242), id="digest_many-unknown-code-page"),
+    pytest.param(lambda: sealtext.verify("abc", "0" * 32, codepage=4242), id="verify-unknown-code-page"),
+    pytest.param(lambda: sealtext.verify("abc", "not a digest"), id="verify-malformed-digest"),
+    pytest.param(lambda: sealtext.verify("abc", "é" * 32), id="verify-non-ascii-digest"),
+    pytest.param(lambda: sealtext.verify("abc", "$sealtext-argon2id$v=19$m=8"), id="verify-malformed-wrapped"),
+    pytest.param(lambda: sealtext.verify_wrapped("abc", "4EB101D94431F242BD9982E1B93A12F7"),
+                 id="verify_wrapped-bare-digest"),
+    pytest.param(lambda: sealtext.wrap("4EB101D94431F242BD9982E1B93A12F"), id="wrap-31-digits"),
+    pytest.param(lambda: sealtext.wrap("4EB101D94431F242BD9982E1B93A12FG"), id="wrap-not-hex"),
+    pytest.param(lambda: sealtext.wrap("4EB101D94431F242BD9982E1B93A12F7", memory_kib=1), id="wrap-memory-too-small"),
+    pytest.param(lambda: sealtext.wrap("4EB101D94431F242BD9982E1B93A12F7", iterations=0), id="wrap-no-iterations"),
+])
+def test_bad_arguments_are_error_5(call):
+    with pytest.raises(sealtext.SealtextError) as raised:
+        call()
+    assert raised.value.number == 5
+    assert isinstance(raised.value, ValueError)
+
+
+@pytest.mark.parametrize("call", [
+    pytest.param(lambda: sealtext.digest(b"abc"), id="digest-bytes"),
+    pytest.param(lambda: sealtext.digest(None), id="digest-none"),
+    pytest.param(lambda: sealtext.digest("abc", "936"), id="digest-code-page-as-text"),
+    pytest.param(lambda: sealtext.digest_many(5), id="digest_many-not-iterable"),
+    pytest.param(lambda: sealtext.digest_many("abc"), id="digest_many-one-str"),
+    pytest.param(lambda: sealtext.digest_many(["abc", b"abc"]), id="digest_many-bytes-item"),
+    pytest.param(lambda: sealtext.digest_many(["abc", None]), id="digest_many-none-item"),
+    pytest.param(lambda: sealtext.verify("abc", b"0" * 32), id="verify-bytes-digest"),
+    pytest.param(lambda: sealtext.wrap(b"0" * 32), id="wrap-bytes"),
+    pytest.param(lambda: sealtext.wrap("0" * 32, memory_kib=1.5), id="wrap-memory-as-float"),
+    pytest.param(lambda: sealtext.wrap("0" * 32, 19456), id="wrap-parameters-by-position"),
+    pytest.param(lambda: sealtext.verify("abc", "0" * 32, 936), id="verify-code-page-by-position"),
+])
+def test_wrong_types_are_type_errors(call):
+    with pytest.raises(TypeError):
+        call()
+
+
+SECRET = "s3cret-Pass"
+
+
+@pytest.mark.parametrize("call", [
+    pytest.param(lambda: sealtext.digest(SECRET, "936"), id="digest-code-page-as-text"),
+    pytest.param(lambda: sealtext.digest(SECRET, 936, 1), id="digest-one-argument-too-many"),
+    pytest.param(lambda: sealtext.digest(SECRET, codepage=None), id="digest-code-page-none"),
+    pytest.param(lambda: sealtext.digest_many([SECRET, b"x"]), id="digest_many-bytes-item"),
+    pytest.param(lambda: sealtext.verify(SECRET, None), id="verify-no-digest"),
+    pytest.param(lambda: sealtext.verify(SECRET, "0" * 32, code_page=936), id="verify-unknown-keyword"),
+    pytest.param(lambda: sealtext.verify_wrapped(SECRET, "0" * 32), id="verify_wrapped-bare-digest"),
+    pytest.param(lambda: sealtext.digest(SECRET * 3000), id="digest-too-long"),
+])
+def test_no_error_message_shows_the_password(call):
+    with pytest.raises((TypeError, sealtext.SealtextError)) as raised:
+        call()
+    assert "s3cret" not in str(raised.value)
+    assert "s3cret" not in repr(raised.value)
+
+
+@pytest.mark.parametrize("call", [
+    pytest.param(lambda: sealtext.wrap("0" * 32, memory_kib=-1), id="wrap-negative-memory"),
+    pytest.param(lambda: sealtext.wrap("0" * 32, iterations=2**32), id="wrap-iterations-beyond-32-bits"),
+    pytest.param(lambda: sealtext.digest("abc", 2**70), id="digest-code-page-beyond-64-bits"),
+])
+def test_numbers_out_of_range_are_error_5(call):
+    with pytest.raises(sealtext.SealtextError) as raised:
+        call()
+    assert raised.value.number == 5
+
+
+def test_digest_many_names_the_item_of_the_wrong_type():
+    with pytest.raises(TypeError, match=r"passwords\[1\]"):
+        sealtext.digest_many(["abc", 7, "def"])
+
+
+def test_digest_many_gives_none_for_the_items_that_fail_and_digests_the_rest():
+    passwords = ["abc", TOO_LONG, "", LONGEST, "密" * 16384, "password"]
+    assert sealtext.digest_many(passwords) == [
+        "4EB101D94431F242BD9982E1B93A12F7", None, "A529B29E7573A3E8263C787914E81A8A",
+        reference_digest(LONGEST.encode()), None, "9A8C499738971C6E25C1C5558288D28F"]
+
+
+def test_digest_many_takes_any_iterable():
+    assert sealtext.digest_many(p for p in ("abc", "password")) == [
+        "4EB101D94431F242BD9982E1B93A12F7", "9A8C499738971C6E25C1C5558288D28F"]
+    assert sealtext.digest_many(("abc",)) == ["4EB101D94431F242BD9982E1B93A12F7"]
+    assert sealtext.digest_many([]) == []
+
+
+def test_a_million_passwords_agree_with_digest_one_at_a_time():
+    rng = random.Random(20261213)
+    alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789密码ü"
+    passwords = ["".join(rng.choices(alphabet, k=rng.choice((0, 1, 8, 8, 8, 12, 55, 56, 64, 100))))
+                 for _ in range(1_000_000)]
+    passwords[rng.randrange(len(passwords))] = TOO_LONG
+    results = sealtext.digest_many(passwords)
+    assert len(results) == len(passwords)
+    for i in rng.sample(range(len(passwords)), 2000) + [passwords.index(TOO_LONG)]:
+        expected = None if passwords[i] is TOO_LONG else sealtext.digest(passwords[i])
+        assert results[i] == expected, i
+    assert results.count(None) == 1
+
+
+def test_digest_many_lets_other_threads_run():
+    # With a switch interval far beyond the test, a thread keeps the interpreter lock until it
+    # gives it up. The counting thread gives it up after each step; digest_many's thread would
+    # then run from one read of the count to the next without a step between them, unless the
+    # call itself lets go of the lock.
+    passwords = [f"pw{i:06d}" for i in range(1_000_000)]
+    count = 0
+    done = threading.Event()
+    seen = {}
+
+    def counter():
+        nonlocal count
+        while not done.is_set():
+            count += 1
+            time.sleep(0.0001)
+
+    def digester():
+        before = count
+        results = sealtext.digest_many(passwords)
+        seen["steps"] = count - before
+        seen["results"] = results
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1000)
+    try:
+        counting = threading.Thread(target=counter)
+        counting.start()
+        digesting = threading.Thread(target=digester)
+        digesting.start()
+        digesting.join()
+        done.set()
+        counting.join()
+    finally:
+        sys.setswitchinterval(interval)
+    assert seen["results"][12345] == sealtext.digest("pw012345")
+    assert seen["steps"] > 0
+
+
+def test_digest_many_is_not_disturbed_by_a_thread_that_changes_the_list():
+    # While the call runs without the lock, another thread replaces every str of the caller's list,
+    # dropping the last references to them; the call still digests what the list held. The long
+    # switch interval keeps that thread waiting until the call lets go of the lock.
+    passwords = [f"pw{i}-" + "x" * (i % 23) for i in range(300_000)]
+    expected = sealtext.digest_many(tuple(passwords))
+    go = threading.Event()
+    done = threading.Event()
+    rounds = 0
+
+    def replace_them():
+        nonlocal rounds
+        go.wait()
+        while not done.is_set():
+            passwords[:] = [str(rounds)] * len(passwords)
+            rounds += 1
+            time.sleep(0.0001)
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1000)
+    changing = threading.Thread(target=replace_them)
+    changing.start()
+    try:
+        go.set()
+        results = sealtext.digest_many(passwords)
+    finally:
+        done.set()
+        changing.join()
+        sys.setswitchinterval(interval)
+    assert rounds > 0
+    assert results == expected
+
+
+DIGEST_OF_ABC = "4EB101D94431F242BD9982E1B93A12F7"
+SMALL = dict(memory_kib=8, iterations=1, parallelism=1)
+
+
+@pytest.mark.parametrize("stored", [
+    pytest.param(DIGEST_OF_ABC, id="digest"),
+    pytest.param(DIGEST_OF_ABC.lower(), id="digest-lower-case"),
+    pytest.param("wrapped", id="wrapped"),
+])
+def test_verify_takes_a_digest_or_a_wrapped_value(stored):
+    if stored == "wrapped":
+        stored = sealtext.wrap(DIGEST_OF_ABC, **SMALL)
+    assert sealtext.verify("abc", stored) is True
+    assert sealtext.verify("abd", stored) is False
+    assert sealtext.verify("", stored) is False
+    assert sealtext.verify(password="abc", digest=stored) is True
+
+
+def test_verify_in_another_code_page():
+    stored = sealtext.digest("Passwört", 1252)
+    assert sealtext.verify("Passwört", stored, codepage=1252)
+    assert not sealtext.verify("Passwört", stored)
+
+
+def test_wrap_records_its_parameters_and_salts_every_value():
+    wrapped = sealtext.wrap(DIGEST_OF_ABC, memory_kib=64, iterations=3, parallelism=2)
+    assert wrapped.startswith("$sealtext-argon2id$v=19$m=64,t=3,p=2$")
+    assert sealtext.verify_wrapped("abc", wrapped)
+    assert not sealtext.verify_wrapped("abcd", wrapped)
+    again = sealtext.wrap(DIGEST_OF_ABC.lower(), memory_kib=64, iterations=3, parallelism=2)
+    assert again != wrapped
+    assert sealtext.verify_wrapped("abc", again)
+
+
+def test_wrap_defaults_are_owasps():
+    wrapped = sealtext.wrap(DIGEST_OF_ABC)
+    assert wrapped.startswith("$sealtext-argon2id$v=19$m=19456,t=2,p=1$")
+    assert sealtext.verify_wrapped("abc", wrapped)
+
+
+def test_a_changed_wrapped_value_does_not_verify():
+    wrapped = sealtext.wrap(DIGEST_OF_ABC, **SMALL)
+    head, hash_text = wrapped.rsplit("$", 1)
+    changed = head + "$" + ("B" if hash_text[0] == "A" else "A") + hash_text[1:]
+    assert not sealtext.verify("abc", changed)
+
+
+def test_error_carries_its_number_through_pickle():
+    with pytest.raises(sealtext.SealtextError) as raised:
+        sealtext.digest("abc", 1)
+    copy = pickle.loads(pickle.dumps(raised.value))
+    assert type(copy) is sealtext.SealtextError
+    assert copy.number == 5
+    assert str(copy) == str(raised.value)
+
+
+def test_the_type_stubs_name_what_the_extension_has():
+    import inspect
+
+    from sealtext import _sealtext
+
+    stubs = ast.parse((PACKAGE / "_sealtext.pyi").read_text())
+    stubbed = {node.name: node for node in stubs.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+    assert set(stubbed) == {name for name in dir(_sealtext) if not name.startswith("_")}
+    assert set(stubbed) == set(sealtext.__all__)
+    for name, node in stubbed.items():
+        if isinstance(node, ast.FunctionDef):
+            # The extension takes, by position, what the package's function takes by name.
+            assert [a.arg for a in node.args.posonlyargs] == list(inspect.signature(getattr(sealtext, name)).parameters)
+    assert (PACKAGE / "py.typed").exists()
