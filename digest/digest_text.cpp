@@ -1,8 +1,5 @@
 #include "digest/digest_text.h"
 
-#include <bit>
-#include <cstring>
-
 namespace digest {
 
 namespace {
@@ -12,19 +9,6 @@ int HexDigit(char c) noexcept {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-// The 8 digits of a word, its bytes from the least significant up, each byte high digit first: a
-// nibble per byte of a 64-bit value, then '0' + n, plus 7 for 'A' to 'F'.
-void WriteWord(Word w, char* text) noexcept {
-  std::uint64_t t = w;
-  t = (t | t << 16) & 0x0000FFFF0000FFFF;
-  t = (t | t << 8) & 0x00FF00FF00FF00FF;  // byte k of the word in byte 2k
-  const std::uint64_t nibbles = (t >> 4 & 0x000F000F000F000F) | (t & 0x000F000F000F000F) << 8;
-  const std::uint64_t letters = (nibbles + 0x0606060606060606) >> 4 & 0x0101010101010101;
-  std::uint64_t digits = nibbles + 0x3030303030303030 + letters * 7;
-  if constexpr (std::endian::native == std::endian::big) digits = __builtin_bswap64(digits);
-  std::memcpy(text, &digits, 8);
 }
 
 }  // namespace
@@ -51,10 +35,6 @@ std::optional<DigestBytes> ParseDigestText(std::string_view text) noexcept {
     bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
   }
   return bytes;
-}
-
-void WriteDigestText(const std::array<Word, 4>& words, std::span<char, kDigestTextLength> text) noexcept {
-  for (std::size_t k = 0; k < 4; ++k) WriteWord(words[k], text.data() + 8 * k);
 }
 
 void WriteDigestText(const DigestBytes& bytes, std::span<char, kDigestTextLength> text) noexcept {

@@ -38,7 +38,7 @@ std::size_t Utf16Units(std::span<const std::uint8_t> bytes) {
 PasswordBatch::PasswordBatch(std::int32_t codePage, const InitialValues& initialValues, BatchPath path)
     : codePage_(codePage), initialValues_(initialValues), path_(ResolveBatchPath(path)),
       asciiAsIs_(codePage_.KeepsAscii()), arena_(std::make_unique_for_overwrite<std::uint8_t[]>(kArenaSize)) {
-  outcomes_.reserve(kMaxPasswords);
+  entries_.reserve(kMaxPasswords);
   messages_.reserve(kMaxPasswords);
   results_.resize(kMaxPasswords);
 }
@@ -58,13 +58,21 @@ void PasswordBatch::AddBytes(std::span<const std::uint8_t> bytes, const Password
     AddFailed(failed);
     return;
   }
-  outcomes_.push_back(outcome);
-  messages_.push_back(bytes);
+  Push(outcome, bytes);
 }
 
 void PasswordBatch::AddFailed(const PasswordOutcome& outcome) {
-  outcomes_.push_back(outcome);
-  messages_.emplace_back();  // digested as nothing; its outcome keeps the error
+  Push(outcome, {});  // digested as nothing; its outcome keeps the error
+}
+
+void PasswordBatch::Push(const PasswordOutcome& outcome, std::span<const std::uint8_t> message) {
+  std::uint32_t note = 0;
+  if (outcome.size != 0 || outcome.replaced != 0 || !outcome.description.empty()) {
+    notes_.push_back({outcome.size, outcome.replaced, std::string(outcome.description)});
+    note = static_cast<std::uint32_t>(notes_.size());
+  }
+  entries_.push_back({outcome.tag, outcome.error, outcome.fault, note});
+  messages_.push_back(message);
 }
 
 void PasswordBatch::Add(std::u16string_view password, long tag) {
@@ -90,10 +98,16 @@ void PasswordBatch::Add(std::u16string_view password, long tag) {
 
 void PasswordBatch::AddUtf8(std::span<const std::uint8_t> password, long tag, bool ascii) {
   CheckRoom();
+  if (asciiAsIs_ && password.size() <= static_cast<std::size_t>(kMaxAppendCount) && (ascii || IsAscii(password))) {
+    // Most passwords: their own encoding, digested where they lie.
+    entries_.push_back({tag, 0, PasswordFault::None, 0});
+    messages_.push_back(password);
+    return;
+  }
   PasswordOutcome outcome;
   outcome.tag = tag;
-  if (asciiAsIs_ && (ascii || IsAscii(password))) {
-    AddBytes(password, outcome);  // its own encoding, where it lies
+  if (asciiAsIs_ && IsAscii(password)) {
+    AddBytes(password, outcome);  // refused there, by its size
     return;
   }
   if (const std::size_t units = Utf16Units(password); units > MaxUnitsFor(kMaxAppendCount)) {
@@ -142,20 +156,19 @@ void PasswordBatch::Convert(std::u16string_view text, PasswordOutcome outcome) {
 }
 
 void PasswordBatch::DigestAdded() {
-  const std::span<BatchDigest> results(results_.data(), outcomes_.size());
+  const std::span<BatchDigest> results(results_.data(), entries_.size());
   DigestBatch(messages_, results, initialValues_, path_);
-  for (std::size_t i = 0; i < outcomes_.size(); ++i) {
-    PasswordOutcome& outcome = outcomes_[i];
-    if (outcome.error == 0) outcome.error = results[i].Error;
-    outcome.digest = outcome.error == 0 ? &results[i] : nullptr;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].error == 0) entries_[i].error = results[i].Error;
   }
 }
 
 void PasswordBatch::Clear() noexcept {
   explicit_bzero(arena_.get(), arenaUsed_);
-  explicit_bzero(results_.data(), outcomes_.size() * sizeof(BatchDigest));
+  explicit_bzero(results_.data(), entries_.size() * sizeof(BatchDigest));
   arenaUsed_ = 0;
-  outcomes_.clear();
+  entries_.clear();
+  notes_.clear();
   messages_.clear();
 }
 

@@ -36,7 +36,8 @@ struct PasswordOutcome {
   PasswordFault fault = PasswordFault::None;
   std::size_t size = 0;           // TooManyUnits: UTF-16 units; TooManyBytes: bytes in the code page
   std::size_t replaced = 0;       // characters that had no bytes in the code page and became "?"
-  std::string description;        // NotUtf8: what is wrong and at which byte (never the text)
+  std::string_view description;   // NotUtf8: what is wrong and at which byte (never the text);
+                                  // valid during the Digest callback
   const BatchDigest* digest = nullptr;  // when error is 0; valid during the Digest callback
 };
 
@@ -67,9 +68,9 @@ class PasswordBatch {
   void AddRefused(long tag, std::int32_t error);
   // Each Add on a Full() batch is error 5 (nothing is added).
 
-  bool empty() const { return outcomes_.empty(); }
+  bool empty() const { return entries_.empty(); }
   // Whether Digest must run before the next Add.
-  bool Full() const { return outcomes_.size() == kMaxPasswords || kArenaSize - arenaUsed_ < kMaxAppendCount; }
+  bool Full() const { return entries_.size() == kMaxPasswords || kArenaSize - arenaUsed_ < kMaxAppendCount; }
 
   // Drops and wipes what was added since the last Digest, undigested.
   void Discard() noexcept { Clear(); }
@@ -85,6 +86,7 @@ class PasswordBatch {
   void CheckRoom() const;
   void AddBytes(std::span<const std::uint8_t> bytes, const PasswordOutcome& outcome);
   void AddFailed(const PasswordOutcome& outcome);
+  void Push(const PasswordOutcome& outcome, std::span<const std::uint8_t> message);
   void Convert(std::u16string_view text, PasswordOutcome outcome);
   void DigestAdded();
   void Clear() noexcept;
@@ -93,7 +95,21 @@ class PasswordBatch {
   InitialValues initialValues_;
   BatchPath path_;
   bool asciiAsIs_;
-  std::vector<PasswordOutcome> outcomes_;
+  // One password as the batch holds it: small, so that a batch of them stays in the cache; what
+  // only some passwords have is in notes_.
+  struct Entry {
+    long tag;
+    std::int32_t error;
+    PasswordFault fault;
+    std::uint32_t note;  // 1 + its index in notes_, or 0
+  };
+  struct Note {
+    std::size_t size;
+    std::size_t replaced;
+    std::string description;
+  };
+  std::vector<Entry> entries_;
+  std::vector<Note> notes_;
   std::vector<std::span<const std::uint8_t>> messages_;
   std::vector<BatchDigest> results_;
   std::unique_ptr<std::uint8_t[]> arena_;  // converted passwords, wiped after every batch
@@ -102,13 +118,25 @@ class PasswordBatch {
 
 template <class OnOutcome>
 void PasswordBatch::Digest(OnOutcome&& onOutcome) {
-  if (outcomes_.empty()) return;
+  if (entries_.empty()) return;
   struct ClearOnExit {
     PasswordBatch& batch;
     ~ClearOnExit() { batch.Clear(); }
   } clear{*this};
   DigestAdded();
-  for (const PasswordOutcome& outcome : outcomes_) onOutcome(outcome);
+  PasswordOutcome outcome;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
+    outcome.tag = entry.tag;
+    outcome.error = entry.error;
+    outcome.fault = entry.fault;
+    const Note* note = entry.note != 0 ? &notes_[entry.note - 1] : nullptr;
+    outcome.size = note != nullptr ? note->size : 0;
+    outcome.replaced = note != nullptr ? note->replaced : 0;
+    outcome.description = note != nullptr ? std::string_view(note->description) : std::string_view();
+    outcome.digest = entry.error == 0 ? &results_[i] : nullptr;
+    onOutcome(static_cast<const PasswordOutcome&>(outcome));
+  }
 }
 
 }  // namespace digest

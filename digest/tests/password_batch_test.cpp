@@ -44,11 +44,13 @@ TEST_P(PasswordBatchTest, EachPasswordHasItsOwnOutcome) {
   batch.AddUtf8(Utf8("before"), 10);
   batch.AddUtf8(Utf8(row.utf8), 11);
   batch.Add(u"after", 12);
-  std::vector<PasswordOutcome> outcomes;
+  std::vector<PasswordOutcome> outcomes;  // their views and pointers are not kept past the callback
   std::vector<std::string> texts;
+  std::vector<std::string> descriptions;
   batch.Digest([&](const PasswordOutcome& o) {
     outcomes.push_back(o);
     texts.push_back(Text(o));
+    descriptions.emplace_back(o.description);
   });
   ASSERT_EQ(outcomes.size(), 3u);
   MD5 md5;
@@ -74,7 +76,8 @@ TEST_P(PasswordBatchTest, EachPasswordHasItsOwnOutcome) {
     EXPECT_EQ(texts[1], Narrow(md5.GetSealtext(text)));
   } else {
     EXPECT_EQ(o.digest, nullptr);
-    EXPECT_EQ(o.description.find("\xFF"), std::string::npos);
+    EXPECT_EQ(descriptions[1].find("\xFF"), std::string::npos);
+    EXPECT_EQ(descriptions[1].empty(), row.fault != PasswordFault::NotUtf8) << descriptions[1];
   }
 }
 
