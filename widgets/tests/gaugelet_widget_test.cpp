@@ -161,6 +161,57 @@ TEST_F(GaugeletWidgetTest, AccessibleAsAProgressBar) {
   EXPECT_EQ(v->maximumValue().toInt(), 200);
 }
 
+// The fill on screen, by pixels: after a show or a resize it covers value / maximum of the width
+// (30% here), in logical pixels and on a screen of any density (ctest runs these at 2x too).
+struct FillCase {
+  const char* name;
+  bool valueBeforeShow;
+  std::vector<QSize> resizes;  // of the window, one after the other once shown
+  friend void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FillAfterResize : public WidgetTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillAfterResize, FillCoversValueOverMaximumOfTheWidth) {
+  const FillCase& c = GetParam();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* shown = new GaugeletWidget(host);
+  layout->addWidget(shown);
+  window.resize(400, 40);
+  if (c.valueBeforeShow) shown->setValue(30);
+  window.show();
+  QCoreApplication::processEvents();
+  if (!c.valueBeforeShow) shown->setValue(30);
+  for (const QSize& size : c.resizes) {
+    window.resize(size);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(shown->size(), window.size());
+
+  const QImage shot = shown->grab().toImage();
+  const qreal ratio = shot.devicePixelRatio();
+  // The lowest rows of both pictures are solid: the fill blue, the back green.
+  const int row = static_cast<int>((shown->height() - 2) * ratio);
+  int blue = 0;
+  for (int x = 0; x < shot.width(); ++x) {
+    const QColor px = shot.pixelColor(x, row);
+    if (px.blue() > px.green()) ++blue;
+  }
+  const double expected = 0.3 * shown->width() * ratio;
+  EXPECT_NEAR(blue, expected, ratio + 0.5) << "bar " << shown->width() << " px wide at " << ratio << "x";
+  EXPECT_EQ(shown->text(), "30%");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaugelet, FillAfterResize,
+    ::testing::Values(FillCase{"ValueSetBeforeShow", true, {}}, FillCase{"ValueSetAfterShow", false, {}},
+                      FillCase{"ValueSetBeforeShowThenWider", true, {QSize(600, 50)}},
+                      FillCase{"ValueSetAfterShowThenNarrowerThenWider", false, {QSize(300, 40), QSize(700, 60)}}),
+    [](const ::testing::TestParamInfo<FillCase>& row) { return std::string(row.param.name); });
+
 TEST_F(GaugeletWidgetTest, DefaultHostServesWidgetsMadeWithoutOne) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);

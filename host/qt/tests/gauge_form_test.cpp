@@ -157,11 +157,13 @@ TEST_F(GaugeFormTest, ASizeFromOutsideIsDeliveredAsResizeInTwips) {
   G(bar).Value(50);
   trace.clear();
   bar.resize(600, 40);
-  EXPECT_EQ(trace, (std::vector<std::string>{"bar: Resize 9000 x 600"}));
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace[0], "bar: Resize 9000 x 600");
   EXPECT_FLOAT_EQ(bar.Width(), 9000);
   EXPECT_EQ(bar.widgetOf("Label1")->geometry(), QRect(0, 12, 600, 17));  // (600 - 255) / 2 = 172.5
-  // Resizing lays out without a refresh: the fill spans the new width until the next value.
-  EXPECT_EQ(bar.widgetOf("pngFront")->geometry(), QRect(0, 0, 600, 40));
+  // The resize ends with a refresh: the fill is half the new width, not the whole of it.
+  EXPECT_EQ(bar.widgetOf("pngBack")->geometry(), QRect(0, 0, 600, 40));
+  EXPECT_EQ(bar.widgetOf("pngFront")->geometry(), QRect(0, 0, 300, 40));
 }
 
 }  // namespace
