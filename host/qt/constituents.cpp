@@ -275,6 +275,7 @@ void QtConstituent::Place() {
 
 void QtConstituent::SetVisible(bool value) {
   visible_ = value;
+  if (value) Realize();
   if (widget_) widget_->setVisible(value);
 }
 
@@ -282,6 +283,7 @@ void QtConstituent::TakeFocus() {
   if (!visible_)
     platform::Raise(platform::kInvalidCall,
                     "Invalid procedure call or argument: a hidden control cannot take the focus");
+  Realize();
   widget_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -444,7 +446,8 @@ QtObject::QtObject(QtControl& owner, const ConstituentDesign& design)
 void QtObject::ApplyDesignSettings(const ConstituentDesign& design) {
   for (const auto& s : design.settings)
     if (!ApplySetting(s)) ApplyOwnSetting(s);
-  widget()->setVisible(visible());
+  if (visible()) Realize();
+  if (widget() != nullptr) widget()->setVisible(visible());
   Place();
 }
 

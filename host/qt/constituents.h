@@ -49,6 +49,8 @@ class QtConstituent {
   virtual bool ApplySetting(const Setting& s);
   void SetVisible(bool value);
   void TakeFocus();  // 5 when hidden, like a real toolkit
+  // Builds the widget of a constituent that makes it only when first shown or focused.
+  virtual void Realize() {}
 
   QtControl& owner_;
   float left_ = 0, top_ = 0, width_ = 0, height_ = 0;  // twips
