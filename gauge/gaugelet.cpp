@@ -8,10 +8,6 @@ namespace gauge {
 using platform::PassOver;
 using platform::Variant;
 
-namespace {
-constexpr char16_t kInvalidValue[] = u"无效的值";
-}  // namespace
-
 host::Label& Gaugelet::Label1() { return Site().LabelNamed("Label1"); }
 platform::Dispatch& Gaugelet::pngFront() { return Site().ObjectNamed("pngFront"); }
 platform::Dispatch& Gaugelet::pngBack() { return Site().ObjectNamed("pngBack"); }

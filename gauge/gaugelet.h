@@ -14,6 +14,9 @@
 
 namespace gauge {
 
+// The prompt of the message box that refuses a value.
+inline constexpr char16_t kInvalidValue[] = u"无效的值";
+
 class Gaugelet : public host::UserControl {
  public:
   // _Gaugelet. Lets and gets never fail: errors of the steps after the check are passed over.

@@ -1,10 +1,12 @@
 #include "widgets/holder.h"
 
 #include <QMessageBox>
+#include <QThread>
 #include <QMetaProperty>
 #include <QVariant>
 
 #include <algorithm>
+#include <optional>
 
 #include "host/qt/constituents.h"
 #include "host/qt/form_file.h"
@@ -36,12 +38,46 @@ void ControlHolder::Report(std::string_view where, const platform::RuntimeError&
   host_.qt.onError(*control_, std::string(where), error);
 }
 
+bool ControlHolder::OnOwnThread(std::string_view where) const {
+  if (QThread::currentThread() == owner_.thread()) return true;
+  const QString name = owner_.objectName().isEmpty() ? QStringLiteral("(no name)") : owner_.objectName();
+  qWarning("%s %s: %.*s called from a thread other than the widget's; refused, nothing changed",
+           owner_.metaObject()->className(), qPrintable(name), static_cast<int>(where.size()), where.data());
+  return false;
+}
+
+// A let that ends with an error may have changed some constituents before its failing step (a
+// font size the text box and the label take and the picker refuses): what was saved before it is
+// put back, so that a refused set changes nothing.
 void ControlHolder::Set(std::string_view where, const std::function<void()>& let) {
+  if (!OnOwnThread(where)) return;
+  host::qt::SavedControl before{defaultName_, {}, {}, 0};
+  {
+    host::qt::SavedBag bag(before);
+    control_->WriteProperties(bag);
+  }
+  const QPointer<QWidget> alive(&owner_);
+  // The control object outlives its widget until the let has returned into this frame.
+  const std::shared_ptr<host::UserControl> keep = control_->shared();
+  auto& setting = host_.setting;
+  setting.emplace_back(&owner_);
   ++depth_;
+  std::optional<platform::RuntimeError> failed;
   try {
     let();
   } catch (const platform::RuntimeError& error) {
-    Report(where, error);
+    failed = error;
+  }
+  setting.pop_back();
+  if (!alive) return;
+  if (failed) {
+    try {
+      host::qt::SavedBag bag(before);
+      control_->ReadProperties(bag);
+    } catch (const platform::RuntimeError& undo) {
+      Report(where, undo);
+    }
+    Report(where, *failed);
   }
   if (--depth_ == 0) Flush();
 }
@@ -79,6 +115,7 @@ bool ControlHolder::Restore(const QByteArray& state, QString* error, const QStri
     if (error != nullptr) *error = why;
     return false;
   };
+  if (!OnOwnThread("restoreState")) return fail("restoreState was called from a thread other than the widget's");
   std::vector<host::qt::SavedControl> saved;
   try {
     saved = host::qt::ReadFormFile(std::string_view(state.constData(), static_cast<std::size_t>(state.size())));
@@ -91,6 +128,7 @@ bool ControlHolder::Restore(const QByteArray& state, QString* error, const QStri
   if (saved[0].progId != progId)
     return fail(QString("the state is of a %1, not of a %2")
                     .arg(QString::fromStdString(saved[0].progId), QString::fromStdString(progId)));
+  if (const QString why = Refuses(saved[0]); !why.isEmpty()) return fail(why);
 
   {
     // A control no one sees, whose events and message boxes go nowhere.

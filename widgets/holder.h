@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,7 @@
 
 #include <desklets/widgets.h>
 
+#include "host/qt/form_file.h"
 #include "host/qt/qt_control.h"
 #include "host/qt/qt_host.h"
 
@@ -31,7 +33,9 @@ class ControlListener {
 struct Host::Private {
   host::qt::QtHost qt;
   ErrorHandler error;
+  std::function<void()> doEvents;  // the application's; empty: repaint the widget being set
   std::unordered_map<const host::qt::QtControl*, ControlListener*> listeners;
+  std::vector<QPointer<QWidget>> setting;  // the widgets inside a set, the innermost last
 };
 
 struct HostAccess {
@@ -53,9 +57,13 @@ class ControlHolder : public ControlListener {
   host::qt::QtHost& qtHost() const { return host_.qt; }
   QWidget& owner() const { return owner_; }
 
-  // A let: its run-time error goes to the host's error hook; the change notices sent during it
-  // become signals once it has returned, when the control has finished its work.
+  // A let: its run-time error goes to the host's error hook and what it changed is put back; the
+  // change notices sent during it become signals once it has returned, when the control has
+  // finished its work. Refused with a warning, changing nothing, off the widget's thread. A
+  // widget deleted during its own set (by a handler of DoEvents) is not touched again.
   void Set(std::string_view where, const std::function<void()>& let);
+  // Whether the caller runs on the widget's thread; warns, naming the widget and `where`, if not.
+  bool OnOwnThread(std::string_view where) const;
   // A get: on a run-time error, reported like a let's, the fallback.
   template <class T, class F>
   T Get(std::string_view where, F get, T fallback) const {
@@ -76,6 +84,8 @@ class ControlHolder : public ControlListener {
 
   // Emits the signal of one change notice.
   virtual void Notify(std::string_view name) = 0;
+  // Why a saved state that reads well is still refused; empty when it is not.
+  virtual QString Refuses(const host::qt::SavedControl&) const { return {}; }
 
   void PropertyChanged(std::string_view name) override;
 
