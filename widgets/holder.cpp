@@ -91,9 +91,14 @@ void ControlHolder::PropertyChanged(std::string_view name) {
 }
 
 void ControlHolder::Flush() {
-  // A slot may set a property again; its notices form a batch of their own.
+  // A slot may set a property again; its notices form a batch of their own. One may also delete
+  // the widget, whose other notices then go with it.
   const std::vector<std::string> names = std::exchange(pending_, {});
-  for (const std::string& name : names) Notify(name);
+  const QPointer<QWidget> alive(&owner_);
+  for (const std::string& name : names) {
+    if (!alive) return;
+    Notify(name);
+  }
 }
 
 QByteArray ControlHolder::Save() const {

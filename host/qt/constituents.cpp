@@ -309,9 +309,12 @@ bool QtLabel::ApplySetting(const Setting& s) {
 }
 
 void QtLabel::Repaint() {
+  // The colours of an enabled label; a disabled one keeps the palette's, and looks disabled.
   QPalette palette = owner_.palette();
-  palette.setColor(QPalette::WindowText, ColorOf(foreColor_, owner_.palette()));
-  palette.setColor(QPalette::Window, ColorOf(backColor_, owner_.palette()));
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::WindowText, ColorOf(foreColor_, owner_.palette()));
+    palette.setColor(group, QPalette::Window, ColorOf(backColor_, owner_.palette()));
+  }
   label_->setPalette(palette);
   // A transparent label paints no background, so the constituents below it show through.
   label_->setAutoFillBackground(backStyle_ != 0);
