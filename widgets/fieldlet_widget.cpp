@@ -48,7 +48,7 @@ class EditorWatch : public QObject {
   std::function<void()> closed_;
 };
 
-class FieldletWidget::Private : public ControlHolder {
+class DESKLETS_NO_EXPORT FieldletWidget::Private : public ControlHolder {
  public:
   Private(FieldletWidget& widget, Host& host)
       : ControlHolder(host, widget, "Fieldlet", [] { return std::make_shared<field::Fieldlet>(); }), q(widget) {

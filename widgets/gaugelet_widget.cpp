@@ -35,7 +35,7 @@ QString NotAWholeNumber(const platform::Variant& v, std::int32_t& out) {
 }
 }  // namespace
 
-class GaugeletWidget::Private : public ControlHolder {
+class DESKLETS_NO_EXPORT GaugeletWidget::Private : public ControlHolder {
  public:
   Private(GaugeletWidget& widget, Host& host)
       : ControlHolder(host, widget, "Gaugelet", [] { return std::make_shared<gauge::Gaugelet>(); }), q(widget) {
