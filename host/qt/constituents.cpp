@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "host/qt/qt_control.h"
 #include "platform/classinfo.h"
@@ -218,6 +219,12 @@ class LineWidget : public QWidget {
 
 }  // namespace
 
+std::optional<QPalette::ColorRole> RoleOf(std::int32_t colour) {
+  for (const auto& s : kSystemColours)
+    if (s.value == static_cast<std::uint32_t>(colour)) return s.role;
+  return std::nullopt;
+}
+
 QColor ColorOf(std::int32_t colour, const QPalette& palette) {
   const auto value = static_cast<std::uint32_t>(colour);
   if ((value & kSystemColourFlag) != 0) {
@@ -229,7 +236,14 @@ QColor ColorOf(std::int32_t colour, const QPalette& palette) {
                 static_cast<int>((value >> 16) & 0xFF));
 }
 
+// Fonts of the same description share one QFont, and with it its private data: every field on a
+// form has the same few fonts. Kept small, and used on the GUI thread only, as QFont is.
 QFont FontFrom(const FontDesc& desc) {
+  constexpr std::size_t kKeptFonts = 32;
+  static std::vector<std::pair<FontDesc, QFont>> kept;
+  for (const auto& [d, font] : kept)
+    if (d == desc) return font;
+  if (kept.size() == kKeptFonts) kept.clear();
   QFont font;
   if (!desc.name.empty()) font.setFamilies({Q(desc.name)});
   font.setPointSizeF(desc.size);
@@ -237,6 +251,7 @@ QFont FontFrom(const FontDesc& desc) {
   font.setItalic(desc.italic);
   font.setUnderline(desc.underline);
   font.setStrikeOut(desc.strikethrough);
+  kept.emplace_back(desc, font);
   return font;
 }
 
@@ -309,13 +324,23 @@ bool QtLabel::ApplySetting(const Setting& s) {
 }
 
 void QtLabel::Repaint() {
-  // The colours of an enabled label; a disabled one keeps the palette's, and looks disabled.
-  QPalette palette = owner_.palette();
-  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    palette.setColor(group, QPalette::WindowText, ColorOf(foreColor_, owner_.palette()));
-    palette.setColor(group, QPalette::Window, ColorOf(backColor_, owner_.palette()));
+  // System colours are the palette's roles, which need no palette of the label's own (a palette
+  // costs each label some memory). Other colours are those of an enabled label; a disabled one
+  // keeps the palette's, and looks disabled.
+  const auto foreRole = RoleOf(foreColor_), backRole = RoleOf(backColor_);
+  if (foreRole && backRole) {
+    label_->setForegroundRole(*foreRole);
+    label_->setBackgroundRole(*backRole);
+  } else {
+    QPalette palette = owner_.palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      palette.setColor(group, QPalette::WindowText, ColorOf(foreColor_, owner_.palette()));
+      palette.setColor(group, QPalette::Window, ColorOf(backColor_, owner_.palette()));
+    }
+    label_->setForegroundRole(QPalette::WindowText);
+    label_->setBackgroundRole(QPalette::Window);
+    label_->setPalette(palette);
   }
-  label_->setPalette(palette);
   // A transparent label paints no background, so the constituents below it show through.
   label_->setAutoFillBackground(backStyle_ != 0);
   const Qt::Alignment horizontal = alignment_ == 2   ? Qt::AlignHCenter
@@ -364,9 +389,13 @@ QtTextBox::QtTextBox(QtControl& owner, const ConstituentDesign& design)
   // Design-time text is not a change the control should hear of.
   const QSignalBlocker quiet(edit_);
   ApplyDesign(design);
-  QPalette palette = edit_->palette();
-  palette.setColor(QPalette::Base, ColorOf(backColor_, owner_.palette()));
-  edit_->setPalette(palette);
+  // A palette of its own only when the colour differs: each one costs a widget some memory.
+  const QColor base = ColorOf(backColor_, owner_.palette());
+  if (edit_->palette().color(QPalette::Base) != base) {
+    QPalette palette = edit_->palette();
+    palette.setColor(QPalette::Base, base);
+    edit_->setPalette(palette);
+  }
   edit_->setFont(FontFrom(font_));
 }
 

@@ -3,6 +3,7 @@
 // Places and sizes are kept in twips as set; the widget shows them at the screen's resolution.
 #pragma once
 
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
@@ -164,6 +165,8 @@ std::unique_ptr<QtConstituent> CreateConstituent(QtControl& owner, const Constit
 
 // Colours: an RGB colour value (0x00BBGGRR), or a system colour (0x800000nn) from the palette.
 QColor ColorOf(std::int32_t colour, const QPalette& palette);
+// The palette role of a system colour; none for an RGB colour or an unknown system colour.
+std::optional<QPalette::ColorRole> RoleOf(std::int32_t colour);
 QFont FontFrom(const FontDesc& desc);
 
 }  // namespace host::qt

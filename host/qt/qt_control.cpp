@@ -48,9 +48,14 @@ QtControl::QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl
   width_ = design.width;
   height_ = design.height;
   picture_ = design.picture;
-  QPalette own = palette();
-  own.setColor(QPalette::Window, ColorOf(design.backColor, palette()));
-  setPalette(own);
+  // A system colour is a role of the palette; only another colour needs a palette of its own.
+  if (const auto role = RoleOf(design.backColor)) {
+    setBackgroundRole(*role);
+  } else {
+    QPalette own = palette();
+    own.setColor(QPalette::Window, ColorOf(design.backColor, palette()));
+    setPalette(own);
+  }
   setAutoFillBackground(true);
   ApplyExtent();
   for (const auto& c : design.constituents) constituents_.push_back(CreateConstituent(*this, c));
