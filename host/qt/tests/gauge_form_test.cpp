@@ -1,5 +1,6 @@
 // The progress bar on a real form: what the widgets show, message boxes, DoEvents, resizing.
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include "gauge/gaugelet.h"
@@ -149,6 +150,18 @@ TEST_F(GaugeFormTest, DoEventsRunsQueuedCallsThatReenterTheControl) {
   for (const auto& t : trace)
     if (t.find("PropertyChanged") != std::string::npos) changes.push_back(t);
   EXPECT_EQ(changes, (std::vector<std::string>{"bar: PropertyChanged \"Value\"", "bar: PropertyChanged \"Value\""}));
+}
+
+// A queued call that deletes the control runs inside the let's DoEvents; the let then touches
+// neither the control nor its constituents (ASan reports any read of them in CI).
+TEST_F(GaugeFormTest, ControlDeletedByAQueuedCallDuringItsLetIsNotTouchedAgain) {
+  QPointer<QtControl> bar = &AddBar();
+  std::shared_ptr<UserControl> kept = bar->shared();  // a client's reference outlives the form's
+  QTimer::singleShot(0, bar, [b = bar.data()] { delete b; });
+  G(*bar).Value(50);
+  EXPECT_TRUE(bar.isNull());
+  EXPECT_EQ(dynamic_cast<gauge::Gaugelet&>(*kept).Value(), 50);
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(GaugeFormTest, ASizeFromOutsideIsDeliveredAsResizeInTwips) {
