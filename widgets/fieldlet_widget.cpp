@@ -56,7 +56,6 @@ class DESKLETS_NO_EXPORT FieldletWidget::Private : public ControlHolder {
     dynamic_cast<host::qt::QtDatePicker&>(control().ObjectNamed("dtpDate")).onDateChanged = [this] {
       PropertyChanged("PDate");
     };
-    date_ = Date();
     textBox().setMaxLength(static_cast<int>(kLongestText));
     new EditorWatch(control(), [this] { PropertyChanged(kEditorClosed); });
   }
@@ -71,23 +70,11 @@ class DESKLETS_NO_EXPORT FieldletWidget::Private : public ControlHolder {
     return QDate(c.year, c.month, c.day);
   }
 
-  // "Text" has no entry: textChanged is the text box's change event, which also covers typing.
+  // The property signals come from Watch(), textChanged from the text box's change event, which
+  // also covers typing.
+  QStringList SignalledByEvents() const override { return {QStringLiteral("text")}; }
   void Notify(std::string_view name) override {
-    if (name == "PCaption") emit q.captionChanged(q.caption());
-    else if (name == "PFontSize") emit q.fontSizeChanged(q.fontSize());
-    else if (name == "PLocked") emit q.lockedChanged(q.isLocked());
-    else if (name == "PBackColor") emit q.backColorChanged(q.backColor());
-    else if (name == "PDataType") emit q.dataTypeChanged(q.dataType());
-    else if (name == "PDate") NotifyDate();
-    else if (name == kEditorClosed) emit q.editingFinished();
-  }
-
-  // Once for each change of date(), and never for a set that left it as it was.
-  void NotifyDate() {
-    const QDate now = q.date();
-    if (now == date_) return;
-    date_ = now;
-    emit q.dateChanged(now);
+    if (name == kEditorClosed) emit q.editingFinished();
   }
 
   void Event(std::int32_t dispid, host::ByRefArgs args) override {
@@ -123,13 +110,14 @@ class DESKLETS_NO_EXPORT FieldletWidget::Private : public ControlHolder {
   }
 
   FieldletWidget& q;
-  QDate date_;  // as dateChanged last told it
 };
 
 FieldletWidget::FieldletWidget(QWidget* parent) : FieldletWidget(Host::defaultHost(), parent) {}
 
 FieldletWidget::FieldletWidget(Host& host, QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Private>(*this, host)) {}
+    : QWidget(parent), d(std::make_unique<Private>(*this, host)) {
+  d->Watch();
+}
 
 FieldletWidget::~FieldletWidget() = default;
 
@@ -191,7 +179,7 @@ void FieldletWidget::setDate(const QDate& date) {
 QByteArray FieldletWidget::saveState() const { return d->Save(); }
 
 bool FieldletWidget::restoreState(const QByteArray& state, QString* error) {
-  return d->Restore(state, error, {QStringLiteral("text"), QStringLiteral("date")});
+  return d->Restore(state, error);
 }
 
 // As QLineEdit's: seventeen characters of the text box's font wide, the text box high.

@@ -38,23 +38,17 @@ QString NotAWholeNumber(const platform::Variant& v, std::int32_t& out) {
 class DESKLETS_NO_EXPORT GaugeletWidget::Private : public ControlHolder {
  public:
   Private(GaugeletWidget& widget, Host& host)
-      : ControlHolder(host, widget, "Gaugelet", [] { return std::make_shared<gauge::Gaugelet>(); }), q(widget) {
-    shown_ = {bar().Max(), bar().Min(), bar().Value()};
-  }
+      : ControlHolder(host, widget, "Gaugelet", [] { return std::make_shared<gauge::Gaugelet>(); }), q(widget) {}
 
   gauge::Gaugelet& bar() const { return control().As<gauge::Gaugelet>(); }
 
-  // A notice of a set that left its value as it was fires nothing.
-  void Notify(std::string_view name) override {
-    if (name == "Max" && Changed(shown_.max, bar().Max())) emit q.maximumChanged(shown_.max);
-    else if (name == "Min" && Changed(shown_.min, bar().Min())) emit q.minimumChanged(shown_.min);
-    else if (name == "Value" && Changed(shown_.value, bar().Value())) emit q.valueChanged(shown_.value);
+  // The property signals come from Watch(); assistive technology hears of every accepted set.
+  void Notify(std::string_view) override {
     if (QAccessible::isActive()) {
       QAccessibleValueChangeEvent event(&q, bar().Value());
       QAccessible::updateAccessibility(&event);
     }
   }
-  static bool Changed(int& shown, int now) { return std::exchange(shown, now) != now; }
   void Event(std::int32_t, host::ByRefArgs) override {}  // the bar raises none
 
   // A bar reaches only states with Max >= 1, Min >= 0 and Value >= 0, each a whole number.
@@ -77,15 +71,14 @@ class DESKLETS_NO_EXPORT GaugeletWidget::Private : public ControlHolder {
   }
 
   GaugeletWidget& q;
-  struct {
-    int max, min, value;
-  } shown_;  // as the signals last told them
 };
 
 GaugeletWidget::GaugeletWidget(QWidget* parent) : GaugeletWidget(Host::defaultHost(), parent) {}
 
 GaugeletWidget::GaugeletWidget(Host& host, QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Private>(*this, host)) {}
+    : QWidget(parent), d(std::make_unique<Private>(*this, host)) {
+  d->Watch();
+}
 
 GaugeletWidget::~GaugeletWidget() = default;
 
@@ -122,7 +115,7 @@ void GaugeletWidget::setRange(int minimum, int maximum) {
 
 QByteArray GaugeletWidget::saveState() const { return d->Save(); }
 
-bool GaugeletWidget::restoreState(const QByteArray& state, QString* error) { return d->Restore(state, error, {}); }
+bool GaugeletWidget::restoreState(const QByteArray& state, QString* error) { return d->Restore(state, error); }
 
 // As QProgressBar's: seven lines of the percentage's font wide, one line and a margin high.
 QSize GaugeletWidget::sizeHint() const {

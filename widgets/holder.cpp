@@ -83,18 +83,43 @@ void ControlHolder::Set(std::string_view where, const std::function<void()>& let
 }
 
 void ControlHolder::PropertyChanged(std::string_view name) {
-  if (depth_ == 0) {
-    Notify(name);
-    return;
-  }
   if (std::find(pending_.begin(), pending_.end(), name) == pending_.end()) pending_.emplace_back(name);
+  if (depth_ == 0) Flush();
+}
+
+void ControlHolder::Handled() {
+  if (depth_ == 0) Flush();
+}
+
+void ControlHolder::Watch() {
+  const QMetaObject& meta = *owner_.metaObject();
+  const QStringList excluded = SignalledByEvents();
+  shown_.clear();
+  for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+    const QMetaProperty p = meta.property(i);
+    if (p.hasNotifySignal() && !excluded.contains(QString::fromLatin1(p.name()))) shown_.emplace_back(p, p.read(&owner_));
+  }
+}
+
+void ControlHolder::Sync() {
+  const QPointer<QWidget> alive(&owner_);
+  for (auto& [property, shown] : shown_) {
+    QVariant now = property.read(&owner_);
+    if (now == shown) continue;
+    shown = now;
+    const QMetaMethod signal = property.notifySignal();
+    if (signal.parameterCount() == 0) signal.invoke(&owner_, Qt::DirectConnection);
+    else signal.invoke(&owner_, Qt::DirectConnection, QGenericArgument(signal.parameterTypeName(0).constData(), now.constData()));
+    if (!alive) return;  // a slot deleted the widget
+  }
 }
 
 void ControlHolder::Flush() {
   // A slot may set a property again; its notices form a batch of their own. One may also delete
-  // the widget, whose other notices then go with it.
+  // the widget, whose other signals then go with it.
   const std::vector<std::string> names = std::exchange(pending_, {});
   const QPointer<QWidget> alive(&owner_);
+  Sync();
   for (const std::string& name : names) {
     if (!alive) return;
     Notify(name);
@@ -115,7 +140,7 @@ QByteArray ControlHolder::Save() const {
   }
 }
 
-bool ControlHolder::Restore(const QByteArray& state, QString* error, const QStringList& signalledByEvents) {
+bool ControlHolder::Restore(const QByteArray& state, QString* error) {
   auto fail = [error](const QString& why) {
     if (error != nullptr) *error = why;
     return false;
@@ -154,14 +179,7 @@ bool ControlHolder::Restore(const QByteArray& state, QString* error, const QStri
     }
   }
 
-  // ReadProperties sends no change notices: compare the properties before and after instead.
-  const QMetaObject& meta = *owner_.metaObject();
-  std::vector<std::pair<QMetaProperty, QVariant>> before;
-  for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
-    const QMetaProperty p = meta.property(i);
-    if (p.hasNotifySignal() && !signalledByEvents.contains(QString::fromLatin1(p.name())))
-      before.emplace_back(p, p.read(&owner_));
-  }
+  // ReadProperties sends no change notices: the set's end signals what it changed.
   host::qt::SavedBag bag(saved[0]);
   bool restored = true;
   Set("restoreState", [&] {
@@ -172,13 +190,6 @@ bool ControlHolder::Restore(const QByteArray& state, QString* error, const QStri
       throw;
     }
   });
-  for (const auto& [property, old] : before) {
-    const QVariant now = property.read(&owner_);
-    if (now == old) continue;
-    const QMetaMethod signal = property.notifySignal();
-    if (signal.parameterCount() == 0) signal.invoke(&owner_, Qt::DirectConnection);
-    else signal.invoke(&owner_, Qt::DirectConnection, QGenericArgument(now.typeName(), now.constData()));
-  }
   return restored || fail("the control could not take its saved properties; see the error reported");
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaProperty>
+#include <QVariant>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,8 @@ class ControlListener {
   virtual ~ControlListener() = default;
   virtual void PropertyChanged(std::string_view name) = 0;
   virtual void Event(std::int32_t dispid, host::ByRefArgs args) = 0;
+  // A handler of one of the control's constituent events has run.
+  virtual void Handled() = 0;
 };
 
 struct Host::Private {
@@ -78,19 +82,28 @@ class ControlHolder : public ControlListener {
 
   QByteArray Save() const;
   // A dry run on a scratch control first, so that a state the control refuses changes nothing.
-  // Afterwards the NOTIFY signal of every property whose value differs fires, except those named
-  // in `signalledByEvents`, whose signals the control's events already gave.
-  bool Restore(const QByteArray& state, QString* error, const QStringList& signalledByEvents);
+  bool Restore(const QByteArray& state, QString* error);
 
-  // Emits the signal of one change notice.
+  // Takes note of the properties' values; call once the widget is whole. From then on, after each
+  // set, restore, change notice or constituent event, the NOTIFY signal of every property whose
+  // value differs fires, once, with the new value: a property changed as a side effect (the
+  // caption by a data type or the calendar) signals as well as one set, and a set that leaves its
+  // value as it was signals nothing.
+  void Watch();
+  // The properties whose signals the control's events give (the text box's change event).
+  virtual QStringList SignalledByEvents() const { return {}; }
+
+  // Acts on one change notice beyond the property signals (accessibility, an editor closing).
   virtual void Notify(std::string_view name) = 0;
   // Why a saved state that reads well is still refused; empty when it is not.
   virtual QString Refuses(const host::qt::SavedControl&) const { return {}; }
 
   void PropertyChanged(std::string_view name) override;
+  void Handled() override;
 
  private:
   void Flush();
+  void Sync();
 
   HostAccess::Data& host_;
   QWidget& owner_;
@@ -99,6 +112,7 @@ class ControlHolder : public ControlListener {
   host::qt::QtControl* control_;
   int depth_ = 0;
   std::vector<std::string> pending_;
+  std::vector<std::pair<QMetaProperty, QVariant>> shown_;  // as the signals last told them
 };
 
 // Colours as the controls keep them: 0x00BBGGRR, or a system colour 0x800000nn.

@@ -15,6 +15,9 @@ Host::Host() : d(std::make_unique<Private>()) {
   qt.onEvent = [this](host::qt::QtControl& control, std::int32_t dispid, host::ByRefArgs args) {
     if (auto it = d->listeners.find(&control); it != d->listeners.end()) it->second->Event(dispid, args);
   };
+  qt.onHandled = [this](host::qt::QtControl& control) {
+    if (auto it = d->listeners.find(&control); it != d->listeners.end()) it->second->Handled();
+  };
   qt.onPropertyChanged = [this](host::qt::QtControl& control, std::string_view name) {
     if (auto it = d->listeners.find(&control); it != d->listeners.end()) it->second->PropertyChanged(name);
   };

@@ -1,5 +1,6 @@
 #include "host/qt/constituents.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,13 +237,23 @@ QColor ColorOf(std::int32_t colour, const QPalette& palette) {
                 static_cast<int>((value >> 16) & 0xFF));
 }
 
+namespace {
+std::vector<std::pair<FontDesc, QFont>>& KeptFonts() {
+  static std::vector<std::pair<FontDesc, QFont>> kept;
+  return kept;
+}
+void ForgetFonts() { KeptFonts().clear(); }
+}  // namespace
+
 // Fonts of the same description share one QFont, and with it its private data: every field on a
-// form has the same few fonts. Kept small, and used on the GUI thread only, as QFont is.
+// form has the same few fonts. Kept small, used on the GUI thread only, as QFont is, and let go
+// of when the application ends, before Qt's fonts are.
 QFont FontFrom(const FontDesc& desc) {
   constexpr std::size_t kKeptFonts = 32;
-  static std::vector<std::pair<FontDesc, QFont>> kept;
+  auto& kept = KeptFonts();
   for (const auto& [d, font] : kept)
     if (d == desc) return font;
+  if (kept.empty()) qAddPostRoutine(ForgetFonts);
   if (kept.size() == kKeptFonts) kept.clear();
   QFont font;
   if (!desc.name.empty()) font.setFamilies({Q(desc.name)});

@@ -2,6 +2,8 @@
 // as signals, the date, saved state, accessibility.
 #include <QAccessible>
 #include <QDateEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -237,6 +239,38 @@ TEST_F(FieldletWidgetTest, DateChangedFiresOnceForEveryChangeOfTheDate) {
   EXPECT_EQ(told.last(), QDate(2001, 9, 9));
   ASSERT_TRUE(field->restoreState(other.saveState()));  // the same again: no change
   EXPECT_EQ(told.size(), 3);
+}
+
+// captionChanged follows the caption however it changes: a data type that clears it or shows the
+// date, the calendar closing; a set that leaves it as it was signals nothing.
+TEST_F(FieldletWidgetTest, CaptionChangedFollowsEveryChangeOfTheCaption) {
+  Show();
+  QStringList told;
+  QObject::connect(field, &FieldletWidget::captionChanged, [&](const QString& c) { told << c; });
+  field->setCaption("Name");
+  field->setCaption("Name");
+  field->setDataType(FieldletWidget::Text);  // clears it
+  field->setDate(QDate(2024, 5, 1));
+  field->setDataType(FieldletWidget::Date);  // shows the date
+  EXPECT_EQ(told, (QStringList{"Name", "", "5/1/2024"}));
+
+  // The calendar closing writes the picker's date into the caption.
+  field->setCaption("stale");
+  told.clear();
+  field->setFocus(Qt::TabFocusReason);
+  auto* picker = qobject_cast<QDateEdit*>(QApplication::focusWidget());
+  ASSERT_NE(picker, nullptr);
+  // A click on the drop-down arrow opens the calendar.
+  QStyleOptionComboBox option;
+  option.initFrom(picker);
+  option.editable = true;
+  option.subControls = QStyle::SC_All;
+  const QRect arrow = picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, picker);
+  QTest::mouseClick(picker, Qt::LeftButton, {}, arrow.center());
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr);
+  QTest::keyClick(popup->focusWidget() != nullptr ? popup->focusWidget() : popup, Qt::Key_Escape);
+  EXPECT_EQ(told, QStringList{"5/1/2024"});
 }
 
 // A set the field refuses changes nothing and fires nothing (a fault: the text box and the label

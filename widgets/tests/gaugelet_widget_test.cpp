@@ -42,6 +42,15 @@ TEST_F(GaugeletWidgetTest, AcceptedSetsNotifyOnceWithTheNewValue) {
   EXPECT_TRUE(messages.isEmpty());
 }
 
+// The control takes a set of the value it has like any other (it refreshes and yields); the
+// property did not change, and its signal does not fire.
+TEST_F(GaugeletWidgetTest, SetOfTheSameValueSignalsNothing) {
+  bar.setValue(40);
+  bar.setValue(40);
+  EXPECT_EQ(valueSpy.count(), 1);
+  EXPECT_EQ(doEvents, 2);
+}
+
 TEST_F(GaugeletWidgetTest, PropertiesGoThroughTheMetaObject) {
   ASSERT_TRUE(bar.setProperty("maximum", 500));
   ASSERT_TRUE(bar.setProperty("value", 125));

@@ -103,11 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A slot of the first of two signals that deletes the widget: the second is not sent.
 TEST_F(LifetimeTest, SlotThatDeletesTheWidgetEndsItsSignals) {
   auto* bar = new GaugeletWidget(host);
-  int maximum = 0;
-  QObject::connect(bar, &GaugeletWidget::minimumChanged, bar, [bar] { delete bar; });
-  QObject::connect(bar, &GaugeletWidget::maximumChanged, [&] { ++maximum; });
-  bar->setRange(10, 500);  // the minimum first, below the present maximum
-  EXPECT_EQ(maximum, 0);
+  int minimum = 0;
+  QObject::connect(bar, &GaugeletWidget::maximumChanged, bar, [bar] { delete bar; });
+  QObject::connect(bar, &GaugeletWidget::minimumChanged, [&] { ++minimum; });
+  bar->setRange(10, 500);  // signals in the order of declaration: the maximum first
+  EXPECT_EQ(minimum, 0);
 }
 
 // Warnings go through Qt's message handler; this one keeps them.
