@@ -97,13 +97,16 @@ void ControlHolder::Watch() {
   shown_.clear();
   for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
     const QMetaProperty p = meta.property(i);
-    if (p.hasNotifySignal() && !excluded.contains(QString::fromLatin1(p.name()))) shown_.emplace_back(p, p.read(&owner_));
+    if (p.hasNotifySignal() && !excluded.contains(QString::fromLatin1(p.name()))) shown_.emplace_back(i, p.read(&owner_));
   }
+  shown_.shrink_to_fit();
 }
 
 void ControlHolder::Sync() {
   const QPointer<QWidget> alive(&owner_);
-  for (auto& [property, shown] : shown_) {
+  const QMetaObject& meta = *owner_.metaObject();
+  for (auto& [index, shown] : shown_) {
+    const QMetaProperty property = meta.property(index);
     QVariant now = property.read(&owner_);
     if (now == shown) continue;
     shown = now;

@@ -112,7 +112,7 @@ class ControlHolder : public ControlListener {
   host::qt::QtControl* control_;
   int depth_ = 0;
   std::vector<std::string> pending_;
-  std::vector<std::pair<QMetaProperty, QVariant>> shown_;  // as the signals last told them
+  std::vector<std::pair<int, QVariant>> shown_;  // property index and value, as last signalled
 };
 
 // Colours as the controls keep them: 0x00BBGGRR, or a system colour 0x800000nn.
