@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ui_form.h"
+#include "ui_older_form.h"
 #include "widgets/tests/fixture.h"
 
 namespace desklets::testing {
@@ -108,6 +109,21 @@ TEST(DesignerFormTest, UicFormLoadsAsDesigned) {
   EXPECT_EQ(ui.name->caption(), "Name");
   EXPECT_EQ(ui.name->text(), "typed");
   EXPECT_EQ(ui.name->fontSize(), 12);
+}
+
+// A form whose date comes after its data type (as Designer wrote it while the field declared
+// them so) shows the designed date too, not the picker's 2012-09-06. (uic sets string properties,
+// the caption and text, last of all, in retranslateUi.)
+TEST(DesignerFormTest, OlderFormWithTheDateAfterTheDataTypeShowsTheDate) {
+  QWidget form;
+  Ui::OlderForm ui;
+  ui.setupUi(&form);
+  FieldletWidget shown;
+  shown.setDate(QDate(2024, 5, 1));
+  shown.setDataType(FieldletWidget::Date);
+  EXPECT_EQ(ui.field->date(), QDate(2024, 5, 1));
+  EXPECT_EQ(ui.field->caption(), shown.caption());
+  EXPECT_EQ(ui.gauge->value(), 40);
 }
 
 }  // namespace
