@@ -1,7 +1,8 @@
 # cmake -DNM=nm -DLIBRARY=lib.so [-DONLY=symbol | -DNAMESPACE=ns] -P CheckExports.cmake
 #
 # Fails unless every symbol the shared library defines in its dynamic symbol table is ONLY, or
-# belongs to NAMESPACE (demangled, so that typeinfo and vtables of its classes count too).
+# belongs to NAMESPACE (demangled, so that typeinfo and vtables of its classes count too) and is
+# not one of its private parts (a class named Private, a lambda, the anonymous namespace).
 foreach(var NM LIBRARY)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "CheckExports.cmake: ${var} is not set")
@@ -33,6 +34,10 @@ foreach(line IN LISTS lines)
       list(APPEND strays "${name}")
     endif()
   elseif(NOT name MATCHES "${NAMESPACE}::")
+    list(APPEND strays "${name}")
+  elseif(name MATCHES "::Private([^A-Za-z0-9_]|$)|\\{lambda|anonymous namespace")
+    # Within the namespace, what only the library's own code uses: the private classes behind
+    # the public ones (their typeinfo and vtables), lambdas, the anonymous namespace.
     list(APPEND strays "${name}")
   endif()
 endforeach()

@@ -8,10 +8,6 @@ namespace gauge {
 using platform::PassOver;
 using platform::Variant;
 
-namespace {
-constexpr char16_t kInvalidValue[] = u"无效的值";
-}  // namespace
-
 host::Label& Gaugelet::Label1() { return Site().LabelNamed("Label1"); }
 platform::Dispatch& Gaugelet::pngFront() { return Site().ObjectNamed("pngFront"); }
 platform::Dispatch& Gaugelet::pngBack() { return Site().ObjectNamed("pngBack"); }
@@ -65,7 +61,13 @@ void Gaugelet::UserControl_Initialize() {
   LayoutBar();
 }
 
-void Gaugelet::UserControl_Resize() { LayoutBar(); }
+// After the layout the fill is as wide as the bar; the refresh brings it back to Value / Max. A
+// refresh that fails (a Max of 0 from saved state) leaves the display as it was and is no error
+// of the resize.
+void Gaugelet::UserControl_Resize() {
+  LayoutBar();
+  PassOver([&] { RefreshBar(); });
+}
 
 void Gaugelet::UserControl_ReadProperties(host::PropertyBag& bag) {
   PassOver([&] { max_ = CLng(bag.ReadProperty("Max", Variant::Integer(100))); });

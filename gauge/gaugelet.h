@@ -4,7 +4,8 @@
 // caption of Label1 ("33%") and as the width of the fill picture pngFront over the back picture
 // pngBack. A value that breaks the range rules is refused with the message box "无效的值" and
 // changes nothing; the let still succeeds. The display follows Value / Max, not the span from
-// Min, and a let checks only against the other two values as they are at that moment.
+// Min, and a let checks only against the other two values as they are at that moment. A resize
+// lays the constituents out and then refreshes, so the fill keeps its share of the new width.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,9 @@
 #include "host/user_control.h"
 
 namespace gauge {
+
+// The prompt of the message box that refuses a value.
+inline constexpr char16_t kInvalidValue[] = u"无效的值";
 
 class Gaugelet : public host::UserControl {
  public:

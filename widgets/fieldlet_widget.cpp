@@ -1,6 +1,11 @@
+#include <QChildEvent>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QResizeEvent>
 
 #include "field/fieldlet.h"
+#include "host/qt/form_file.h"
+#include "host/qt/objects.h"
 #include "platform/convert.h"
 #include "platform/date.h"
 #include "widgets/holder.h"
@@ -10,31 +15,71 @@ namespace desklets {
 namespace {
 constexpr QSize kSmallest(40, 16);
 constexpr std::int32_t kDataTypeText = 0, kDataTypeDate = 1;
+// The longest caption or text: the longest string a saved state holds.
+constexpr qsizetype kLongestText = static_cast<qsizetype>(host::qt::kFormFileMaxStringLength);
+// Not a change notice of the control: an open editor closed.
+constexpr std::string_view kEditorClosed = "editingFinished";
 
 QString Q(const platform::BStr& s) { return QString::fromStdU16String(s); }
 platform::BStr B(const QString& s) { return s.toStdU16String(); }
 }  // namespace
 
-class FieldletWidget::Private : public ControlHolder {
+// Watches the editors: one that is hidden after it was shown has closed.
+class EditorWatch : public QObject {
+ public:
+  EditorWatch(QWidget& control, std::function<void()> closed) : QObject(&control), closed_(std::move(closed)) {
+    control.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    // The date edit is built when first needed; both editors are polished before they first show.
+    if (e->type() == QEvent::ChildPolished) {
+      QObject* child = static_cast<QChildEvent*>(e)->child();
+      if (qobject_cast<QLineEdit*>(child) != nullptr || qobject_cast<QDateEdit*>(child) != nullptr)
+        child->installEventFilter(this);
+    } else if (e->type() == QEvent::HideToParent && watched != parent()) {
+      closed_();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> closed_;
+};
+
+class DESKLETS_NO_EXPORT FieldletWidget::Private : public ControlHolder {
  public:
   Private(FieldletWidget& widget, Host& host)
-      : ControlHolder(host, widget, "Fieldlet", [] { return std::make_shared<field::Fieldlet>(); }), q(widget) {}
+      : ControlHolder(host, widget, "Fieldlet", [] { return std::make_shared<field::Fieldlet>(); }), q(widget) {
+    // Typing, the calendar, a set or a restore: every change of the date is one notice.
+    dynamic_cast<host::qt::QtDatePicker&>(control().ObjectNamed("dtpDate")).onDateChanged = [this] {
+      PropertyChanged("PDate");
+    };
+    textBox().setMaxLength(static_cast<int>(kLongestText));
+    new EditorWatch(control(), [this] { PropertyChanged(kEditorClosed); });
+  }
 
   field::Fieldlet& field() const { return control().As<field::Fieldlet>(); }
+  QLineEdit& textBox() const { return *static_cast<QLineEdit*>(control().widgetOf("Txt")); }
 
-  // "Text" has no entry: textChanged is the text box's change event, which also covers typing.
+  // The picker's date comes as text in the host's short-date format.
+  QDate Date() const {
+    const double serial = platform::ToDate(platform::Variant::String(field().setDate()), qtHost().locale);
+    const platform::CivilDate c = platform::CivilFromSerial(serial);
+    return QDate(c.year, c.month, c.day);
+  }
+
+  // The property signals come from Watch(), textChanged from the text box's change event, which
+  // also covers typing.
+  QStringList SignalledByEvents() const override { return {QStringLiteral("text")}; }
   void Notify(std::string_view name) override {
-    if (name == "PCaption") emit q.captionChanged(q.caption());
-    else if (name == "PFontSize") emit q.fontSizeChanged(q.fontSize());
-    else if (name == "PLocked") emit q.lockedChanged(q.isLocked());
-    else if (name == "PBackColor") emit q.backColorChanged(q.backColor());
-    else if (name == "PDataType") emit q.dataTypeChanged(q.dataType());
-    else if (name == "PDate") emit q.dateChanged(q.date());
+    if (name == kEditorClosed) emit q.editingFinished();
   }
 
   void Event(std::int32_t dispid, host::ByRefArgs args) override {
     switch (dispid) {
-      case field::kEventTextChange: emit q.textChanged(); break;
+      case field::kEventTextChange: emit q.textChanged(q.text()); break;
       case field::kEventDoubleClick: emit q.doubleClicked(); break;
       case field::kEventKeyPress: KeyPress(*args[0]); break;
       case field::kEventKeyUp: emit q.keyUp(platform::ToLong(*args[0]), platform::ToLong(*args[1])); break;
@@ -54,13 +99,25 @@ class FieldletWidget::Private : public ControlHolder {
                    : platform::Variant::Long(key);
   }
 
+  // A caption or text longer than a saved state can hold is refused, as the control refuses a
+  // value: error 380 through the error hook, nothing changed.
+  bool Fits(std::string_view where, const QString& value) const {
+    if (value.size() <= kLongestText) return true;
+    Report(where, platform::RuntimeError(platform::kInvalidPropertyValue,
+                                         "Invalid property value: longer than " + std::to_string(kLongestText) +
+                                             " characters"));
+    return false;
+  }
+
   FieldletWidget& q;
 };
 
 FieldletWidget::FieldletWidget(QWidget* parent) : FieldletWidget(Host::defaultHost(), parent) {}
 
 FieldletWidget::FieldletWidget(Host& host, QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Private>(*this, host)) {}
+    : QWidget(parent), d(std::make_unique<Private>(*this, host)) {
+  d->Watch();
+}
 
 FieldletWidget::~FieldletWidget() = default;
 
@@ -83,23 +140,14 @@ FieldletWidget::DataType FieldletWidget::dataType() const {
   return d->field().DataType() == kDataTypeText ? Text : Date;
 }
 
-// The picker's date comes as text in the host's short-date format.
-QDate FieldletWidget::date() const {
-  return d->Get(
-      "date",
-      [this] {
-        const double serial =
-            platform::ToDate(platform::Variant::String(d->field().setDate()), d->qtHost().locale);
-        const platform::CivilDate c = platform::CivilFromSerial(serial);
-        return QDate(c.year, c.month, c.day);
-      },
-      QDate());
-}
+QDate FieldletWidget::date() const { return d->Get("date", [this] { return d->Date(); }, QDate()); }
 
 void FieldletWidget::setCaption(const QString& caption) {
+  if (!d->Fits("setCaption", caption)) return;
   d->Set("setCaption", [&] { d->field().Caption(B(caption)); });
 }
 void FieldletWidget::setText(const QString& text) {
+  if (!d->Fits("setText", text)) return;
   d->Set("setText", [&] { d->field().Text(B(text)); });
 }
 void FieldletWidget::setFontSize(int points) {
@@ -120,16 +168,31 @@ void FieldletWidget::setDataType(DataType type) {
 }
 void FieldletWidget::setDate(const QDate& date) {
   // An invalid QDate becomes the empty text, which the picker refuses with error 380.
-  d->Set("setDate", [&] { d->field().setDate(B(date.toString(Qt::ISODate))); });
+  d->Set("setDate", [&] {
+    d->field().setDate(B(date.toString(Qt::ISODate)));
+    // A date field shows its new date at once (the control's setDate leaves the caption alone),
+    // so that a form loads as designed whichever of date and dataType comes first.
+    if (d->field().DataType() != kDataTypeText) d->field().Caption(d->field().setDate());
+  });
 }
 
 QByteArray FieldletWidget::saveState() const { return d->Save(); }
 
 bool FieldletWidget::restoreState(const QByteArray& state, QString* error) {
-  return d->Restore(state, error, {QStringLiteral("text")});
+  return d->Restore(state, error);
 }
 
-QSize FieldletWidget::sizeHint() const { return d->control().sizeHint(); }
+// As QLineEdit's: seventeen characters of the text box's font wide, the text box high.
+QSize FieldletWidget::sizeHint() const {
+  const QLineEdit& box = d->textBox();
+  const QFontMetrics metrics(box.font());
+  return {metrics.horizontalAdvance(QLatin1Char('x')) * 17, box.sizeHint().height()};
+}
+
+void FieldletWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) d->control().update();
+}
 QSize FieldletWidget::minimumSizeHint() const { return kSmallest; }
 
 void FieldletWidget::resizeEvent(QResizeEvent* event) {

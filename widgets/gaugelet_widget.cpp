@@ -1,5 +1,12 @@
 #include <QAccessible>
+#include <QFontMetrics>
+#include <QPointer>
 #include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "gauge/gaugelet.h"
 #include "widgets/holder.h"
@@ -9,19 +16,34 @@ namespace desklets {
 namespace {
 // Smaller than this the percentage no longer fits.
 constexpr QSize kSmallest(60, 20);
+
+// Why a saved value is not one a bar can hold: not a whole 32-bit number, or out of its range.
+QString NotAWholeNumber(const platform::Variant& v, std::int32_t& out) {
+  using platform::VarType;
+  switch (v.type()) {
+    case VarType::Integer: out = v.AsInteger(); return {};
+    case VarType::Long: out = v.AsLong(); return {};
+    case VarType::Single:
+    case VarType::Double: {
+      const double x = v.type() == VarType::Single ? v.AsSingle() : v.AsDouble();
+      if (!(x >= INT32_MIN && x <= INT32_MAX) || x != std::trunc(x)) return "is not a whole 32-bit number";
+      out = static_cast<std::int32_t>(x);
+      return {};
+    }
+    default: return QString("is a %1, not a whole number").arg(platform::TypeName(v.type()));
+  }
+}
 }  // namespace
 
-class GaugeletWidget::Private : public ControlHolder {
+class DESKLETS_NO_EXPORT GaugeletWidget::Private : public ControlHolder {
  public:
   Private(GaugeletWidget& widget, Host& host)
       : ControlHolder(host, widget, "Gaugelet", [] { return std::make_shared<gauge::Gaugelet>(); }), q(widget) {}
 
   gauge::Gaugelet& bar() const { return control().As<gauge::Gaugelet>(); }
 
-  void Notify(std::string_view name) override {
-    if (name == "Max") emit q.maximumChanged(bar().Max());
-    else if (name == "Min") emit q.minimumChanged(bar().Min());
-    else if (name == "Value") emit q.valueChanged(bar().Value());
+  // The property signals come from Watch(); assistive technology hears of every accepted set.
+  void Notify(std::string_view) override {
     if (QAccessible::isActive()) {
       QAccessibleValueChangeEvent event(&q, bar().Value());
       QAccessible::updateAccessibility(&event);
@@ -29,13 +51,34 @@ class GaugeletWidget::Private : public ControlHolder {
   }
   void Event(std::int32_t, host::ByRefArgs) override {}  // the bar raises none
 
+  // A bar reaches only states with Max >= 1, Min >= 0 and Value >= 0, each a whole number.
+  QString Refuses(const host::qt::SavedControl& saved) const override {
+    struct Key {
+      const char* name;
+      std::int32_t lowest;
+      std::int32_t value;
+    } keys[] = {{"Max", 1, 100}, {"Min", 0, 0}, {"Value", 0, 0}};
+    for (Key& key : keys) {
+      for (const auto& entry : saved.entries) {
+        if (entry.key != key.name) continue;
+        if (const QString why = NotAWholeNumber(entry.value, key.value); !why.isEmpty())
+          return QString("the saved %1 %2").arg(key.name, why);
+        if (key.value < key.lowest)
+          return QString("the saved %1 is %2; no bar holds one below %3").arg(key.name).arg(key.value).arg(key.lowest);
+      }
+    }
+    return {};
+  }
+
   GaugeletWidget& q;
 };
 
 GaugeletWidget::GaugeletWidget(QWidget* parent) : GaugeletWidget(Host::defaultHost(), parent) {}
 
 GaugeletWidget::GaugeletWidget(Host& host, QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Private>(*this, host)) {}
+    : QWidget(parent), d(std::make_unique<Private>(*this, host)) {
+  d->Watch();
+}
 
 GaugeletWidget::~GaugeletWidget() = default;
 
@@ -52,12 +95,40 @@ void GaugeletWidget::setMaximum(int maximum) { d->Set("setMaximum", [&] { d->bar
 void GaugeletWidget::setMinimum(int minimum) { d->Set("setMinimum", [&] { d->bar().Min(minimum); }); }
 void GaugeletWidget::setValue(int value) { d->Set("setValue", [&] { d->bar().Value(value); }); }
 
+void GaugeletWidget::setRange(int minimum, int maximum) {
+  d->Set("setRange", [&] {
+    if (!(maximum > 0 && 0 <= minimum && minimum < maximum)) {
+      d->control().MsgBox(gauge::kInvalidValue, host::kMsgBoxOkOnly);
+      return;
+    }
+    // The minimum first while it lies below the present maximum, else the maximum first: both
+    // sets are then accepted.
+    const QPointer<GaugeletWidget> alive(this);
+    const bool minimumFirst = minimum < d->bar().Max();
+    if (minimumFirst) d->bar().Min(minimum);
+    else d->bar().Max(maximum);
+    if (!alive) return;  // deleted by a DoEvents handler
+    if (minimumFirst) d->bar().Max(maximum);
+    else d->bar().Min(minimum);
+  });
+}
+
 QByteArray GaugeletWidget::saveState() const { return d->Save(); }
 
-bool GaugeletWidget::restoreState(const QByteArray& state, QString* error) { return d->Restore(state, error, {}); }
+bool GaugeletWidget::restoreState(const QByteArray& state, QString* error) { return d->Restore(state, error); }
 
-QSize GaugeletWidget::sizeHint() const { return d->control().sizeHint(); }
+// As QProgressBar's: seven lines of the percentage's font wide, one line and a margin high.
+QSize GaugeletWidget::sizeHint() const {
+  const QFontMetrics metrics(d->control().widgetOf("Label1")->font());
+  const int line = std::max(9, metrics.height());
+  return {line * 7 + 6, metrics.height() + 8};
+}
 QSize GaugeletWidget::minimumSizeHint() const { return kSmallest; }
+
+void GaugeletWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) d->control().update();
+}
 
 void GaugeletWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -1,10 +1,12 @@
 #include "widgets/holder.h"
 
 #include <QMessageBox>
+#include <QThread>
 #include <QMetaProperty>
 #include <QVariant>
 
 #include <algorithm>
+#include <optional>
 
 #include "host/qt/constituents.h"
 #include "host/qt/form_file.h"
@@ -36,28 +38,95 @@ void ControlHolder::Report(std::string_view where, const platform::RuntimeError&
   host_.qt.onError(*control_, std::string(where), error);
 }
 
+bool ControlHolder::OnOwnThread(std::string_view where) const {
+  if (QThread::currentThread() == owner_.thread()) return true;
+  const QString name = owner_.objectName().isEmpty() ? QStringLiteral("(no name)") : owner_.objectName();
+  qWarning("%s %s: %.*s called from a thread other than the widget's; refused, nothing changed",
+           owner_.metaObject()->className(), qPrintable(name), static_cast<int>(where.size()), where.data());
+  return false;
+}
+
+// A let that ends with an error may have changed some constituents before its failing step (a
+// font size the text box and the label take and the picker refuses): what was saved before it is
+// put back, so that a refused set changes nothing.
 void ControlHolder::Set(std::string_view where, const std::function<void()>& let) {
+  if (!OnOwnThread(where)) return;
+  host::qt::SavedControl before{defaultName_, {}, {}, 0};
+  {
+    host::qt::SavedBag bag(before);
+    control_->WriteProperties(bag);
+  }
+  const QPointer<QWidget> alive(&owner_);
+  // The control object outlives its widget until the let has returned into this frame.
+  const std::shared_ptr<host::UserControl> keep = control_->shared();
+  auto& setting = host_.setting;
+  setting.emplace_back(&owner_);
   ++depth_;
+  std::optional<platform::RuntimeError> failed;
   try {
     let();
   } catch (const platform::RuntimeError& error) {
-    Report(where, error);
+    failed = error;
+  }
+  setting.pop_back();
+  if (!alive) return;
+  if (failed) {
+    try {
+      host::qt::SavedBag bag(before);
+      control_->ReadProperties(bag);
+    } catch (const platform::RuntimeError& undo) {
+      Report(where, undo);
+    }
+    Report(where, *failed);
   }
   if (--depth_ == 0) Flush();
 }
 
 void ControlHolder::PropertyChanged(std::string_view name) {
-  if (depth_ == 0) {
-    Notify(name);
-    return;
-  }
   if (std::find(pending_.begin(), pending_.end(), name) == pending_.end()) pending_.emplace_back(name);
+  if (depth_ == 0) Flush();
+}
+
+void ControlHolder::Handled() {
+  if (depth_ == 0) Flush();
+}
+
+void ControlHolder::Watch() {
+  const QMetaObject& meta = *owner_.metaObject();
+  const QStringList excluded = SignalledByEvents();
+  shown_.clear();
+  for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+    const QMetaProperty p = meta.property(i);
+    if (p.hasNotifySignal() && !excluded.contains(QString::fromLatin1(p.name()))) shown_.emplace_back(i, p.read(&owner_));
+  }
+  shown_.shrink_to_fit();
+}
+
+void ControlHolder::Sync() {
+  const QPointer<QWidget> alive(&owner_);
+  const QMetaObject& meta = *owner_.metaObject();
+  for (auto& [index, shown] : shown_) {
+    const QMetaProperty property = meta.property(index);
+    QVariant now = property.read(&owner_);
+    if (now == shown) continue;
+    shown = now;
+    const QMetaMethod signal = property.notifySignal();
+    if (signal.parameterCount() == 0) signal.invoke(&owner_, Qt::DirectConnection);
+    else signal.invoke(&owner_, Qt::DirectConnection, QGenericArgument(signal.parameterTypeName(0).constData(), now.constData()));
+    if (!alive) return;  // a slot deleted the widget
+  }
 }
 
 void ControlHolder::Flush() {
-  // A slot may set a property again; its notices form a batch of their own.
+  // A slot may set a property again; its notices form a batch of their own. One may also delete
+  // the widget, whose other signals then go with it.
   const std::vector<std::string> names = std::exchange(pending_, {});
-  for (const std::string& name : names) Notify(name);
+  const QPointer<QWidget> alive(&owner_);
+  Sync();
+  for (const std::string& name : names) {
+    if (!alive) return;
+    Notify(name);
+  }
 }
 
 QByteArray ControlHolder::Save() const {
@@ -74,11 +143,12 @@ QByteArray ControlHolder::Save() const {
   }
 }
 
-bool ControlHolder::Restore(const QByteArray& state, QString* error, const QStringList& signalledByEvents) {
+bool ControlHolder::Restore(const QByteArray& state, QString* error) {
   auto fail = [error](const QString& why) {
     if (error != nullptr) *error = why;
     return false;
   };
+  if (!OnOwnThread("restoreState")) return fail("restoreState was called from a thread other than the widget's");
   std::vector<host::qt::SavedControl> saved;
   try {
     saved = host::qt::ReadFormFile(std::string_view(state.constData(), static_cast<std::size_t>(state.size())));
@@ -91,6 +161,7 @@ bool ControlHolder::Restore(const QByteArray& state, QString* error, const QStri
   if (saved[0].progId != progId)
     return fail(QString("the state is of a %1, not of a %2")
                     .arg(QString::fromStdString(saved[0].progId), QString::fromStdString(progId)));
+  if (const QString why = Refuses(saved[0]); !why.isEmpty()) return fail(why);
 
   {
     // A control no one sees, whose events and message boxes go nowhere.
@@ -111,14 +182,7 @@ bool ControlHolder::Restore(const QByteArray& state, QString* error, const QStri
     }
   }
 
-  // ReadProperties sends no change notices: compare the properties before and after instead.
-  const QMetaObject& meta = *owner_.metaObject();
-  std::vector<std::pair<QMetaProperty, QVariant>> before;
-  for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
-    const QMetaProperty p = meta.property(i);
-    if (p.hasNotifySignal() && !signalledByEvents.contains(QString::fromLatin1(p.name())))
-      before.emplace_back(p, p.read(&owner_));
-  }
+  // ReadProperties sends no change notices: the set's end signals what it changed.
   host::qt::SavedBag bag(saved[0]);
   bool restored = true;
   Set("restoreState", [&] {
@@ -129,13 +193,6 @@ bool ControlHolder::Restore(const QByteArray& state, QString* error, const QStri
       throw;
     }
   });
-  for (const auto& [property, old] : before) {
-    const QVariant now = property.read(&owner_);
-    if (now == old) continue;
-    const QMetaMethod signal = property.notifySignal();
-    if (signal.parameterCount() == 0) signal.invoke(&owner_, Qt::DirectConnection);
-    else signal.invoke(&owner_, Qt::DirectConnection, QGenericArgument(now.typeName(), now.constData()));
-  }
   return restored || fail("the control could not take its saved properties; see the error reported");
 }
 

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaProperty>
+#include <QVariant>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +18,7 @@
 
 #include <desklets/widgets.h>
 
+#include "host/qt/form_file.h"
 #include "host/qt/qt_control.h"
 #include "host/qt/qt_host.h"
 
@@ -26,12 +30,16 @@ class ControlListener {
   virtual ~ControlListener() = default;
   virtual void PropertyChanged(std::string_view name) = 0;
   virtual void Event(std::int32_t dispid, host::ByRefArgs args) = 0;
+  // A handler of one of the control's constituent events has run.
+  virtual void Handled() = 0;
 };
 
 struct Host::Private {
   host::qt::QtHost qt;
   ErrorHandler error;
+  std::function<void()> doEvents;  // the application's; empty: repaint the widget being set
   std::unordered_map<const host::qt::QtControl*, ControlListener*> listeners;
+  std::vector<QPointer<QWidget>> setting;  // the widgets inside a set, the innermost last
 };
 
 struct HostAccess {
@@ -53,9 +61,13 @@ class ControlHolder : public ControlListener {
   host::qt::QtHost& qtHost() const { return host_.qt; }
   QWidget& owner() const { return owner_; }
 
-  // A let: its run-time error goes to the host's error hook; the change notices sent during it
-  // become signals once it has returned, when the control has finished its work.
+  // A let: its run-time error goes to the host's error hook and what it changed is put back; the
+  // change notices sent during it become signals once it has returned, when the control has
+  // finished its work. Refused with a warning, changing nothing, off the widget's thread. A
+  // widget deleted during its own set (by a handler of DoEvents) is not touched again.
   void Set(std::string_view where, const std::function<void()>& let);
+  // Whether the caller runs on the widget's thread; warns, naming the widget and `where`, if not.
+  bool OnOwnThread(std::string_view where) const;
   // A get: on a run-time error, reported like a let's, the fallback.
   template <class T, class F>
   T Get(std::string_view where, F get, T fallback) const {
@@ -70,17 +82,28 @@ class ControlHolder : public ControlListener {
 
   QByteArray Save() const;
   // A dry run on a scratch control first, so that a state the control refuses changes nothing.
-  // Afterwards the NOTIFY signal of every property whose value differs fires, except those named
-  // in `signalledByEvents`, whose signals the control's events already gave.
-  bool Restore(const QByteArray& state, QString* error, const QStringList& signalledByEvents);
+  bool Restore(const QByteArray& state, QString* error);
 
-  // Emits the signal of one change notice.
+  // Takes note of the properties' values; call once the widget is whole. From then on, after each
+  // set, restore, change notice or constituent event, the NOTIFY signal of every property whose
+  // value differs fires, once, with the new value: a property changed as a side effect (the
+  // caption by a data type or the calendar) signals as well as one set, and a set that leaves its
+  // value as it was signals nothing.
+  void Watch();
+  // The properties whose signals the control's events give (the text box's change event).
+  virtual QStringList SignalledByEvents() const { return {}; }
+
+  // Acts on one change notice beyond the property signals (accessibility, an editor closing).
   virtual void Notify(std::string_view name) = 0;
+  // Why a saved state that reads well is still refused; empty when it is not.
+  virtual QString Refuses(const host::qt::SavedControl&) const { return {}; }
 
   void PropertyChanged(std::string_view name) override;
+  void Handled() override;
 
  private:
   void Flush();
+  void Sync();
 
   HostAccess::Data& host_;
   QWidget& owner_;
@@ -89,6 +112,7 @@ class ControlHolder : public ControlListener {
   host::qt::QtControl* control_;
   int depth_ = 0;
   std::vector<std::string> pending_;
+  std::vector<std::pair<int, QVariant>> shown_;  // property index and value, as last signalled
 };
 
 // Colours as the controls keep them: 0x00BBGGRR, or a system colour 0x800000nn.

@@ -15,8 +15,21 @@ Host::Host() : d(std::make_unique<Private>()) {
   qt.onEvent = [this](host::qt::QtControl& control, std::int32_t dispid, host::ByRefArgs args) {
     if (auto it = d->listeners.find(&control); it != d->listeners.end()) it->second->Event(dispid, args);
   };
+  qt.onHandled = [this](host::qt::QtControl& control) {
+    if (auto it = d->listeners.find(&control); it != d->listeners.end()) it->second->Handled();
+  };
   qt.onPropertyChanged = [this](host::qt::QtControl& control, std::string_view name) {
     if (auto it = d->listeners.find(&control); it != d->listeners.end()) it->second->PropertyChanged(name);
+  };
+  // By default DoEvents repaints the widget being set, so that its new pixels are there when the
+  // set returns, and runs nothing from the event queue: no call can come back into the widget,
+  // nor delete it, in the middle of its own set.
+  qt.doEvents = [this] {
+    if (d->doEvents) {
+      d->doEvents();
+      return;
+    }
+    if (!d->setting.empty() && d->setting.back()) d->setting.back()->repaint();
   };
   qt.onError = [this](host::qt::QtControl& control, const std::string& where, const platform::RuntimeError& e) {
     QWidget* widget = control.parentWidget();
@@ -40,7 +53,7 @@ void Host::setMessageBoxHandler(MessageBoxHandler handler) {
   d->qt.showMessageBox = handler ? std::move(handler) : MessageBoxHandler(ShowModally);
 }
 
-void Host::setDoEventsHandler(std::function<void()> handler) { d->qt.doEvents = std::move(handler); }
+void Host::setDoEventsHandler(std::function<void()> handler) { d->doEvents = std::move(handler); }
 
 void Host::setErrorHandler(ErrorHandler handler) { d->error = std::move(handler); }
 

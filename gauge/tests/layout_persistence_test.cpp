@@ -48,18 +48,38 @@ TEST(BarCreation, FailingLayoutEndsInitializeWithItsError) {
   EXPECT_EQ(bar.label("Label1").top, 360);   // the label was not reached
 }
 
-TEST_F(BarTest, ResizeShowsTheFullWidthFillUntilTheNextRefresh) {
+// A deliberate difference from a layout that leaves the fill as wide as the bar: a bar that shows
+// full while it reads 30% is a wrong picture, so a resize ends with a refresh.
+TEST_F(BarTest, ResizeBringsTheFillBackToValueOverMax) {
   Put(100, 0, 30);
-  g().Value(30);
-  host.log.Clear();
   bar->Resize(6000, 600);
   EXPECT_EQ(Actions(), (Lines{"Resize 6000 x 600", "pngBack.Move 0, 0, 6000, 600",
-                              "pngFront.Move 0, 0, 6000, 600", "Label1.Move 0, 172.5, 6000"}));
+                              "pngFront.Move 0, 0, 6000, 600", "Label1.Move 0, 172.5, 6000",
+                              "Label1.Caption = \"30%\"", "pngFront.Visible = True", "pngFront.Width = 1800"}));
   EXPECT_TRUE(front().visible);
-  EXPECT_EQ(front().width, 6000);
-  EXPECT_EQ(label().caption, u"30%");
-  g().Value(30);
   EXPECT_EQ(front().width, 1800);
+  EXPECT_EQ(host.log.Count("PropertyChanged \"Value\"") + host.log.Count("DoEvents"), 0u);  // a refresh only
+}
+
+TEST_F(BarTest, ResizeOfAnEmptyBarKeepsTheFillHidden) {
+  bar->Resize(6000, 600);
+  EXPECT_FALSE(front().visible);
+  EXPECT_EQ(label().caption, u"0%");
+}
+
+// A Max of 0 from saved state: the refresh after the layout fails at its division, and the
+// resize still succeeds with the layout done.
+TEST_F(BarTest, RefreshThatFailsAfterAResizeIsNoErrorForTheHost) {
+  Put(100, 0, 30);
+  MemoryPropertyBag bag;
+  bag.Put("Max", Variant::Long(0));
+  bag.Put("Value", Variant::Long(30));
+  bar->ReadProperties(bag);
+  host.log.Clear();
+  EXPECT_NO_THROW(bar->Resize(6000, 600));
+  EXPECT_EQ(Actions(), (Lines{"Resize 6000 x 600", "pngBack.Move 0, 0, 6000, 600",
+                              "pngFront.Move 0, 0, 6000, 600", "Label1.Move 0, 172.5, 6000"}));
+  EXPECT_EQ(label().caption, u"30%");
 }
 
 TEST_F(BarTest, BarLowerThanItsLabelPutsTheLabelAboveTheTop) {

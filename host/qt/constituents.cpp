@@ -1,5 +1,6 @@
 #include "host/qt/constituents.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "host/qt/qt_control.h"
 #include "platform/classinfo.h"
@@ -218,6 +220,12 @@ class LineWidget : public QWidget {
 
 }  // namespace
 
+std::optional<QPalette::ColorRole> RoleOf(std::int32_t colour) {
+  for (const auto& s : kSystemColours)
+    if (s.value == static_cast<std::uint32_t>(colour)) return s.role;
+  return std::nullopt;
+}
+
 QColor ColorOf(std::int32_t colour, const QPalette& palette) {
   const auto value = static_cast<std::uint32_t>(colour);
   if ((value & kSystemColourFlag) != 0) {
@@ -229,7 +237,24 @@ QColor ColorOf(std::int32_t colour, const QPalette& palette) {
                 static_cast<int>((value >> 16) & 0xFF));
 }
 
+namespace {
+std::vector<std::pair<FontDesc, QFont>>& KeptFonts() {
+  static std::vector<std::pair<FontDesc, QFont>> kept;
+  return kept;
+}
+void ForgetFonts() { KeptFonts().clear(); }
+}  // namespace
+
+// Fonts of the same description share one QFont, and with it its private data: every field on a
+// form has the same few fonts. Kept small, used on the GUI thread only, as QFont is, and let go
+// of when the application ends, before Qt's fonts are.
 QFont FontFrom(const FontDesc& desc) {
+  constexpr std::size_t kKeptFonts = 32;
+  auto& kept = KeptFonts();
+  for (const auto& [d, font] : kept)
+    if (d == desc) return font;
+  if (kept.empty()) qAddPostRoutine(ForgetFonts);
+  if (kept.size() == kKeptFonts) kept.clear();
   QFont font;
   if (!desc.name.empty()) font.setFamilies({Q(desc.name)});
   font.setPointSizeF(desc.size);
@@ -237,6 +262,7 @@ QFont FontFrom(const FontDesc& desc) {
   font.setItalic(desc.italic);
   font.setUnderline(desc.underline);
   font.setStrikeOut(desc.strikethrough);
+  kept.emplace_back(desc, font);
   return font;
 }
 
@@ -275,6 +301,7 @@ void QtConstituent::Place() {
 
 void QtConstituent::SetVisible(bool value) {
   visible_ = value;
+  if (value) Realize();
   if (widget_) widget_->setVisible(value);
 }
 
@@ -282,6 +309,7 @@ void QtConstituent::TakeFocus() {
   if (!visible_)
     platform::Raise(platform::kInvalidCall,
                     "Invalid procedure call or argument: a hidden control cannot take the focus");
+  Realize();
   widget_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -307,10 +335,23 @@ bool QtLabel::ApplySetting(const Setting& s) {
 }
 
 void QtLabel::Repaint() {
-  QPalette palette = owner_.palette();
-  palette.setColor(QPalette::WindowText, ColorOf(foreColor_, owner_.palette()));
-  palette.setColor(QPalette::Window, ColorOf(backColor_, owner_.palette()));
-  label_->setPalette(palette);
+  // System colours are the palette's roles, which need no palette of the label's own (a palette
+  // costs each label some memory). Other colours are those of an enabled label; a disabled one
+  // keeps the palette's, and looks disabled.
+  const auto foreRole = RoleOf(foreColor_), backRole = RoleOf(backColor_);
+  if (foreRole && backRole) {
+    label_->setForegroundRole(*foreRole);
+    label_->setBackgroundRole(*backRole);
+  } else {
+    QPalette palette = owner_.palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      palette.setColor(group, QPalette::WindowText, ColorOf(foreColor_, owner_.palette()));
+      palette.setColor(group, QPalette::Window, ColorOf(backColor_, owner_.palette()));
+    }
+    label_->setForegroundRole(QPalette::WindowText);
+    label_->setBackgroundRole(QPalette::Window);
+    label_->setPalette(palette);
+  }
   // A transparent label paints no background, so the constituents below it show through.
   label_->setAutoFillBackground(backStyle_ != 0);
   const Qt::Alignment horizontal = alignment_ == 2   ? Qt::AlignHCenter
@@ -359,9 +400,13 @@ QtTextBox::QtTextBox(QtControl& owner, const ConstituentDesign& design)
   // Design-time text is not a change the control should hear of.
   const QSignalBlocker quiet(edit_);
   ApplyDesign(design);
-  QPalette palette = edit_->palette();
-  palette.setColor(QPalette::Base, ColorOf(backColor_, owner_.palette()));
-  edit_->setPalette(palette);
+  // A palette of its own only when the colour differs: each one costs a widget some memory.
+  const QColor base = ColorOf(backColor_, owner_.palette());
+  if (edit_->palette().color(QPalette::Base) != base) {
+    QPalette palette = edit_->palette();
+    palette.setColor(QPalette::Base, base);
+    edit_->setPalette(palette);
+  }
   edit_->setFont(FontFrom(font_));
 }
 
@@ -444,7 +489,8 @@ QtObject::QtObject(QtControl& owner, const ConstituentDesign& design)
 void QtObject::ApplyDesignSettings(const ConstituentDesign& design) {
   for (const auto& s : design.settings)
     if (!ApplySetting(s)) ApplyOwnSetting(s);
-  widget()->setVisible(visible());
+  if (visible()) Realize();
+  if (widget() != nullptr) widget()->setVisible(visible());
   Place();
 }
 

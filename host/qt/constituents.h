@@ -3,6 +3,7 @@
 // Places and sizes are kept in twips as set; the widget shows them at the screen's resolution.
 #pragma once
 
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
@@ -49,6 +50,8 @@ class QtConstituent {
   virtual bool ApplySetting(const Setting& s);
   void SetVisible(bool value);
   void TakeFocus();  // 5 when hidden, like a real toolkit
+  // Builds the widget of a constituent that makes it only when first shown or focused.
+  virtual void Realize() {}
 
   QtControl& owner_;
   float left_ = 0, top_ = 0, width_ = 0, height_ = 0;  // twips
@@ -162,6 +165,8 @@ std::unique_ptr<QtConstituent> CreateConstituent(QtControl& owner, const Constit
 
 // Colours: an RGB colour value (0x00BBGGRR), or a system colour (0x800000nn) from the palette.
 QColor ColorOf(std::int32_t colour, const QPalette& palette);
+// The palette role of a system colour; none for an RGB colour or an unknown system colour.
+std::optional<QPalette::ColorRole> RoleOf(std::int32_t colour);
 QFont FontFrom(const FontDesc& desc);
 
 }  // namespace host::qt

@@ -1,6 +1,7 @@
-#include <QCalendarWidget>
 #include <QDateEdit>
+#include <QChildEvent>
 #include <QFocusEvent>
+#include <QScopedValueRollback>
 
 #include <cmath>
 #include <functional>
@@ -45,13 +46,21 @@ class PickerWidget : public QDateEdit {
  public:
   PickerWidget(QtControl& owner, std::string name) : QDateEdit(&owner), owner_(owner), name_(std::move(name)) {
     setCalendarPopup(true);
-    // The pop-up shows and hides as a window of its own: that is the calendar opening and closing.
-    calendarWidget()->window()->installEventFilter(this);
   }
 
  protected:
+  // The calendar pop-up is made when it first drops down, as a child window of the edit: it is
+  // watched from then on, and its showing and hiding are the calendar opening and closing.
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ChildAdded) {
+      QObject* child = static_cast<QChildEvent*>(e)->child();
+      if (child->isWidgetType() && static_cast<QWidget*>(child)->windowType() == Qt::Popup)
+        child->installEventFilter(this);
+    }
+    return QDateEdit::event(e);
+  }
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched == calendarWidget()->window()) {
+    if (watched->isWidgetType() && watched->parent() == this) {
       if (e->type() == QEvent::Show) owner_.Fire(name_, "DropDown");
       if (e->type() == QEvent::Hide) owner_.Fire(name_, "CloseUp");
     }
@@ -70,23 +79,44 @@ class PickerWidget : public QDateEdit {
 
 }  // namespace
 
-QtDatePicker::QtDatePicker(QtControl& owner, const ConstituentDesign& design) : QtObject(owner, design) {
-  edit_ = new PickerWidget(owner, design.name);
-  Adopt(edit_);
-  edit_->setDateRange(kFirstDate, kLastDate);
-  edit_->setDisplayFormat(QString::fromStdU16String(owner.Locale().shortDatePattern));
-  SetDate(DateOf(owner.Date()));
+QtDatePicker::QtDatePicker(QtControl& owner, const ConstituentDesign& design)
+    : QtObject(owner, design), date_(DateOf(owner.Date())), minimum_(kFirstDate), maximum_(kLastDate) {
   font_ = std::make_shared<PickerFont>(FontDesc{}, owner.Locale(), [this] { ApplyFont(); });
-  QObject::connect(edit_, &QDateEdit::dateChanged, edit_, [this, &owner, name = design.name] {
-    if (!settingDate_) owner.Fire(name, "Change");
+}
+
+QDateEdit* QtDatePicker::edit() {
+  Realize();
+  return edit_;
+}
+
+void QtDatePicker::Realize() {
+  if (edit_ != nullptr) return;
+  edit_ = new PickerWidget(owner_, name());
+  Adopt(edit_);
+  edit_->setDateRange(minimum_, maximum_);
+  edit_->setDisplayFormat(QString::fromStdU16String(owner_.Locale().shortDatePattern));
+  {
+    const QScopedValueRollback quiet(settingDate_, true);
+    edit_->setDate(date_);
+  }
+  ApplyFont();
+  edit_->setVisible(visible());
+  Place();
+  QObject::connect(edit_, &QDateEdit::dateChanged, edit_, [this](const QDate& date) {
+    if (settingDate_) return;
+    date_ = date;
+    owner_.Fire(name(), "Change");
+    if (onDateChanged) onDateChanged();
   });
 }
 
 void QtDatePicker::ApplyOwnSetting(const Setting& s) {
   if (s.name == "MinDate") {
-    edit_->setMinimumDate(DateOf(platform::ToDate(s.value)));
+    minimum_ = DateOf(platform::ToDate(s.value));
+    if (edit_ != nullptr) edit_->setMinimumDate(minimum_);
   } else if (s.name == "MaxDate") {
-    edit_->setMaximumDate(DateOf(platform::ToDate(s.value)));
+    maximum_ = DateOf(platform::ToDate(s.value));
+    if (edit_ != nullptr) edit_->setMaximumDate(maximum_);
   } else if (s.name == "Value") {
     SetDate(Accept(s.value));
   } else if (s.name == "Font") {
@@ -107,25 +137,31 @@ QDate QtDatePicker::Accept(const Variant& v) const {
     platform::Raise(platform::kInvalidPropertyValue, "Invalid property value: not a date");
   }
   const QDate date = std::isfinite(serial) && std::abs(serial) < 1e7 ? DateOf(serial) : QDate();
-  if (!date.isValid() || date < edit_->minimumDate() || date > edit_->maximumDate())
+  if (!date.isValid() || date < minimum_ || date > maximum_)
     platform::Raise(platform::kInvalidPropertyValue, "Invalid property value: date out of range");
   return date;
 }
 
 void QtDatePicker::SetDate(const QDate& date) {
-  settingDate_ = true;
-  edit_->setDate(date);
-  settingDate_ = false;
+  if (date == date_) return;
+  date_ = date;
+  if (edit_ != nullptr) {
+    const QScopedValueRollback quiet(settingDate_, true);
+    edit_->setDate(date);
+  }
+  if (onDateChanged) onDateChanged();
 }
 
-void QtDatePicker::ApplyFont() { edit_->setFont(FontFrom(font_->desc())); }
+void QtDatePicker::ApplyFont() {
+  if (edit_ != nullptr) edit_->setFont(FontFrom(font_->desc()));
+}
 
 Variant QtDatePicker::GetOwn(std::string_view member) {
   using platform::SameName;
-  if (SameName(member, "Value")) return Variant::Date(SerialOf(edit_->date()));
+  if (SameName(member, "Value")) return Variant::Date(SerialOf(date_));
   if (SameName(member, "Font")) return Variant::Object(font_);
-  if (SameName(member, "MinDate")) return Variant::Date(SerialOf(edit_->minimumDate()));
-  if (SameName(member, "MaxDate")) return Variant::Date(SerialOf(edit_->maximumDate()));
+  if (SameName(member, "MinDate")) return Variant::Date(SerialOf(minimum_));
+  if (SameName(member, "MaxDate")) return Variant::Date(SerialOf(maximum_));
   return QtObject::GetOwn(member);
 }
 

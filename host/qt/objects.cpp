@@ -17,6 +17,7 @@ namespace {
 // Larger than this in device pixels, a scaled copy of the picture is not kept; the visible part
 // is drawn scaled.
 constexpr int kLargestCachedSide = 4096;
+constexpr double kDisabledOpacity = 0.4;
 
 class ImageWidget : public QWidget {
  public:
@@ -27,6 +28,7 @@ class ImageWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
+    if (!isEnabled()) painter.setOpacity(kDisabledOpacity);  // faded over the control's background
     image_.Paint(painter, image_.whole().translated(-geometry().topLeft()));
   }
 

@@ -3,6 +3,7 @@
 
 #include <QDate>
 
+#include <functional>
 #include <memory>
 
 #include "host/qt/constituents.h"
@@ -42,24 +43,34 @@ class QtImage : public QtObject {
 // MSComCtl2.DTPicker: a date edit with a calendar pop-up. Value is a date within
 // [MinDate, MaxDate]; it accepts dates and date texts ("yyyy-MM-dd" or the locale's short date),
 // 380 for anything else. Font is a font object whose Size change applies to the picker.
+//
+// The date edit is built the first time the picker is shown or focused (a field that edits
+// text never needs one), and its calendar the first time it drops down; until then the picker
+// keeps its date, range, font and place itself.
 class QtDatePicker : public QtObject {
  public:
   QtDatePicker(QtControl& owner, const ConstituentDesign& design);
 
-  QDateEdit* edit() const { return edit_; }
+  // The date edit, built now if it was not yet.
+  QDateEdit* edit();
   bool TakesFocus() const override { return visible(); }
+
+  // Called after every change of the date, whatever made it (a Value let, typing, the calendar).
+  std::function<void()> onDateChanged;
 
  protected:
   platform::Variant GetOwn(std::string_view member) override;
   void LetOwn(std::string_view member, const platform::Variant& value) override;
   void ApplyOwnSetting(const Setting& s) override;
+  void Realize() override;
 
  private:
   QDate Accept(const platform::Variant& v) const;
   void SetDate(const QDate& date);
   void ApplyFont();
 
-  QDateEdit* edit_;
+  QDateEdit* edit_ = nullptr;
+  QDate date_, minimum_, maximum_;
   std::shared_ptr<StdFont> font_;
   bool settingDate_ = false;
 };

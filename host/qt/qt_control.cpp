@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -48,9 +49,14 @@ QtControl::QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl
   width_ = design.width;
   height_ = design.height;
   picture_ = design.picture;
-  QPalette own = palette();
-  own.setColor(QPalette::Window, ColorOf(design.backColor, palette()));
-  setPalette(own);
+  // A system colour is a role of the palette; only another colour needs a palette of its own.
+  if (const auto role = RoleOf(design.backColor)) {
+    setBackgroundRole(*role);
+  } else {
+    QPalette own = palette();
+    own.setColor(QPalette::Window, ColorOf(design.backColor, palette()));
+    setPalette(own);
+  }
   setAutoFillBackground(true);
   ApplyExtent();
   for (const auto& c : design.constituents) constituents_.push_back(CreateConstituent(*this, c));
@@ -100,13 +106,19 @@ void QtControl::Resize(float widthTwips, float heightTwips) {
 
 void QtControl::Fire(std::string_view constituent, std::string_view event, ByRefArgs args) {
   const std::string handler = std::string(constituent) + "_" + std::string(event);
+  // A host's event handler may delete the control; nothing of it is touched afterwards.
+  const QPointer<QtControl> alive(this);
+  const std::shared_ptr<UserControl> keep = control_;
   try {
-    if (control_->OnConstituentEvent(constituent, event, args))
-      Trace(Q(handler) + (args.empty() ? QString() : Arguments(args)));
+    const bool handled = keep->OnConstituentEvent(constituent, event, args);
+    if (!alive) return;
+    if (handled) Trace(Q(handler) + (args.empty() ? QString() : Arguments(args)));
   } catch (const platform::RuntimeError& error) {
+    if (!alive) return;
     Trace(Q(handler) + QString(" ended with error %1: %2").arg(error.number()).arg(error.what()));
     host_.onError(*this, handler, error);
   }
+  if (alive && host_.onHandled) host_.onHandled(*this);
 }
 
 QWidget* QtControl::widgetOf(std::string_view constituent) const {

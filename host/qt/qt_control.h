@@ -44,6 +44,7 @@ class QtControl : public QWidget, public ControlSite {
   const std::string& name() const { return name_; }
   QtHost& host() { return host_; }
   UserControl& control() { return *control_; }
+  const std::shared_ptr<UserControl>& shared() const { return control_; }
   template <class C>
   C& As() { return dynamic_cast<C&>(*control_); }
 

@@ -57,6 +57,10 @@ class QtHost {
   // One line for each thing the host received from or delivered to a control, for logs.
   std::function<void(QtControl&, const QString&)> trace;
 
+  // Called after the control's handler of one of its constituents' events has run (or ended with
+  // an error), when the control still exists.
+  std::function<void(QtControl&)> onHandled;
+
   // The control's change notices (PropertyChanged), under the name the control gave.
   std::function<void(QtControl&, std::string_view name)> onPropertyChanged;
 

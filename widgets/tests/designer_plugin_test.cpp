@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ui_form.h"
+#include "ui_older_form.h"
 #include "widgets/tests/fixture.h"
 
 namespace desklets::testing {
@@ -77,21 +78,52 @@ TEST(DesignerPluginTest, OffersBothWidgetsInOneGroup) {
     const DomWidget dom = ReadDom(w->domXml());
     EXPECT_EQ(dom.className, expected.name);
     EXPECT_FALSE(dom.name.isEmpty());
-    EXPECT_EQ(dom.size, made->sizeHint());
+    EXPECT_EQ(dom.size, made->size());  // the control's design size, not its size hint
   }
 }
 
-// What Designer writes for the widgets' properties compiles with uic and takes effect.
-TEST(DesignerFormTest, UicFormSetsThePropertiesWrittenInIt) {
+// A form with the properties in the order Designer writes them loads as designed (a fault: a
+// date field designed with a date showed 2012-09-06).
+TEST(DesignerFormTest, UicFormLoadsAsDesigned) {
   QWidget form;
   Ui::Form ui;
   ui.setupUi(&form);
-  EXPECT_EQ(ui.gauge->maximum(), 250);
-  EXPECT_EQ(ui.gauge->value(), 40);
-  EXPECT_EQ(ui.field->caption(), QString::fromUtf8("生日"));
+  EXPECT_EQ(ui.gauge->maximum(), 1000);
+  EXPECT_EQ(ui.gauge->minimum(), 500);
+  EXPECT_EQ(ui.gauge->value(), 700);
+  EXPECT_EQ(ui.gauge->text(), "70%");
+
+  // The date field shows its date, as the default host writes it.
+  FieldletWidget shown;
+  shown.setDate(QDate(2024, 5, 1));
+  shown.setDataType(FieldletWidget::Date);
   EXPECT_EQ(ui.field->dataType(), FieldletWidget::Date);
   EXPECT_EQ(ui.field->date(), QDate(2024, 5, 1));
+  EXPECT_EQ(ui.field->caption(), shown.caption());
   EXPECT_EQ(ui.field->backColor(), QColor(255, 255, 192));
+
+  EXPECT_EQ(ui.birthday->date(), QDate(2001, 9, 9));
+  EXPECT_EQ(ui.birthday->caption(), QString::fromUtf8("生日"));  // a designed caption stays
+
+  EXPECT_EQ(ui.name->dataType(), FieldletWidget::Text);
+  EXPECT_EQ(ui.name->caption(), "Name");
+  EXPECT_EQ(ui.name->text(), "typed");
+  EXPECT_EQ(ui.name->fontSize(), 12);
+}
+
+// A form whose date comes after its data type (as Designer wrote it while the field declared
+// them so) shows the designed date too, not the picker's 2012-09-06. (uic sets string properties,
+// the caption and text, last of all, in retranslateUi.)
+TEST(DesignerFormTest, OlderFormWithTheDateAfterTheDataTypeShowsTheDate) {
+  QWidget form;
+  Ui::OlderForm ui;
+  ui.setupUi(&form);
+  FieldletWidget shown;
+  shown.setDate(QDate(2024, 5, 1));
+  shown.setDataType(FieldletWidget::Date);
+  EXPECT_EQ(ui.field->date(), QDate(2024, 5, 1));
+  EXPECT_EQ(ui.field->caption(), shown.caption());
+  EXPECT_EQ(ui.gauge->value(), 40);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The edit field widget through its Qt interface: properties and NOTIFY signals, the four events
 // as signals, the date, saved state, accessibility.
 #include <QAccessible>
+#include <QDateEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -176,6 +179,115 @@ TEST_F(FieldletWidgetTest, StateTheFieldRefusesChangesNothing) {
   EXPECT_EQ(field->caption(), "before");
   EXPECT_EQ(field->saveState(), before);
   EXPECT_EQ(caption.count(), 0);
+}
+
+// Designer writes the changed properties in the order of declaration, and uic applies them so:
+// the date must come before the data type that shows it, and the data type before the caption
+// and text, which Text clears.
+TEST(FieldletWidgetDeclaration, PropertiesComeInTheOrderThatLoadsAsDesigned) {
+  const QMetaObject& meta = FieldletWidget::staticMetaObject;
+  auto at = [&](const char* name) { return meta.indexOfProperty(name); };
+  EXPECT_LT(at("date"), at("dataType"));
+  EXPECT_LT(at("dataType"), at("caption"));
+  EXPECT_LT(at("dataType"), at("text"));
+}
+
+// A date field shows a new date at once, whichever came first (a fault: it kept 2012-09-06).
+TEST_F(FieldletWidgetTest, DateFieldShowsANewDateAtOnce) {
+  field->setDataType(FieldletWidget::Date);
+  QSignalSpy caption(field, &FieldletWidget::captionChanged);
+  field->setDate(QDate(2024, 5, 1));
+  EXPECT_EQ(field->caption(), "5/1/2024");
+  ASSERT_EQ(caption.count(), 1);
+  EXPECT_EQ(caption[0][0].toString(), "5/1/2024");
+  // A text field keeps its caption.
+  field->setDataType(FieldletWidget::Text);
+  field->setCaption("Name");
+  field->setDate(QDate(2024, 6, 1));
+  EXPECT_EQ(field->caption(), "Name");
+}
+
+// dateChanged fires once for every change of date(), from any source, and never without one.
+TEST_F(FieldletWidgetTest, DateChangedFiresOnceForEveryChangeOfTheDate) {
+  Show();
+  field->setDataType(FieldletWidget::Date);
+  QList<QDate> told;
+  QObject::connect(field, &FieldletWidget::dateChanged, [&](const QDate& d) {
+    EXPECT_EQ(d, field->date());  // the getter agrees when the signal comes
+    told << d;
+  });
+  field->setDate(QDate(2024, 5, 1));
+  field->setDate(QDate(2024, 5, 1));  // the same date: no change
+  field->setDate(QDate());            // refused: no change
+  ASSERT_EQ(told, QList<QDate>{QDate(2024, 5, 1)});
+
+  // Typed into the open picker: the day section first, as the locale's M/d/yyyy has it.
+  field->setFocus(Qt::TabFocusReason);
+  auto* picker = qobject_cast<QDateEdit*>(QApplication::focusWidget());
+  ASSERT_NE(picker, nullptr);
+  picker->setSelectedSection(QDateTimeEdit::DaySection);
+  QTest::keyClick(picker, Qt::Key_Up);
+  EXPECT_EQ(field->date(), QDate(2024, 5, 2));
+  ASSERT_EQ(told.size(), 2);
+  EXPECT_EQ(told.last(), QDate(2024, 5, 2));
+
+  // Restored.
+  FieldletWidget other(host);
+  other.setDate(QDate(2001, 9, 9));
+  ASSERT_TRUE(field->restoreState(other.saveState()));
+  ASSERT_EQ(told.size(), 3);
+  EXPECT_EQ(told.last(), QDate(2001, 9, 9));
+  ASSERT_TRUE(field->restoreState(other.saveState()));  // the same again: no change
+  EXPECT_EQ(told.size(), 3);
+}
+
+// captionChanged follows the caption however it changes: a data type that clears it or shows the
+// date, the calendar closing; a set that leaves it as it was signals nothing.
+TEST_F(FieldletWidgetTest, CaptionChangedFollowsEveryChangeOfTheCaption) {
+  Show();
+  QStringList told;
+  QObject::connect(field, &FieldletWidget::captionChanged, [&](const QString& c) { told << c; });
+  field->setCaption("Name");
+  field->setCaption("Name");
+  field->setDataType(FieldletWidget::Text);  // clears it
+  field->setDate(QDate(2024, 5, 1));
+  field->setDataType(FieldletWidget::Date);  // shows the date
+  EXPECT_EQ(told, (QStringList{"Name", "", "5/1/2024"}));
+
+  // The calendar closing writes the picker's date into the caption.
+  field->setCaption("stale");
+  told.clear();
+  field->setFocus(Qt::TabFocusReason);
+  auto* picker = qobject_cast<QDateEdit*>(QApplication::focusWidget());
+  ASSERT_NE(picker, nullptr);
+  // A click on the drop-down arrow opens the calendar.
+  QStyleOptionComboBox option;
+  option.initFrom(picker);
+  option.editable = true;
+  option.subControls = QStyle::SC_All;
+  const QRect arrow = picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, picker);
+  QTest::mouseClick(picker, Qt::LeftButton, {}, arrow.center());
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr);
+  QTest::keyClick(popup->focusWidget() != nullptr ? popup->focusWidget() : popup, Qt::Key_Escape);
+  EXPECT_EQ(told, QStringList{"5/1/2024"});
+}
+
+// A set the field refuses changes nothing and fires nothing (a fault: the text box and the label
+// kept the refused size, and the field's own saved state was then refused).
+TEST_F(FieldletWidgetTest, RefusedFontSizeChangesNothing) {
+  field->setFontSize(12);
+  const QByteArray before = field->saveState();
+  QSignalSpy fontSize(field, &FieldletWidget::fontSizeChanged);
+  field->setFontSize(3000);
+  EXPECT_EQ(errors, QStringList{"setFontSize: 380"});
+  EXPECT_EQ(field->fontSize(), 12);
+  EXPECT_EQ(fontSize.count(), 0);
+  EXPECT_EQ(field->saveState(), before);
+  FieldletWidget other(host);
+  QString error;
+  EXPECT_TRUE(other.restoreState(field->saveState(), &error)) << error.toStdString();
+  EXPECT_EQ(other.fontSize(), 12);
 }
 
 TEST_F(FieldletWidgetTest, AccessibleAsAnEditableTextNamedByItsCaption) {

@@ -1,6 +1,8 @@
 // The progress bar widget through its Qt interface: properties, NOTIFY signals, refusals, saved
 // state, accessibility.
 #include <QAccessible>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -38,6 +40,15 @@ TEST_F(GaugeletWidgetTest, AcceptedSetsNotifyOnceWithTheNewValue) {
   EXPECT_EQ(bar.text(), "16%");  // value / maximum, not the share of the span from minimum
   EXPECT_EQ(doEvents, 3);         // each accepted set ends with DoEvents
   EXPECT_TRUE(messages.isEmpty());
+}
+
+// The control takes a set of the value it has like any other (it refreshes and yields); the
+// property did not change, and its signal does not fire.
+TEST_F(GaugeletWidgetTest, SetOfTheSameValueSignalsNothing) {
+  bar.setValue(40);
+  bar.setValue(40);
+  EXPECT_EQ(valueSpy.count(), 1);
+  EXPECT_EQ(doEvents, 2);
 }
 
 TEST_F(GaugeletWidgetTest, PropertiesGoThroughTheMetaObject) {
@@ -146,6 +157,133 @@ TEST_F(GaugeletWidgetTest, BadStateChangesNothing) {
   EXPECT_EQ(valueSpy.count(), 1);  // the one set above
 }
 
+// A saved state is the one control block of a form file.
+QByteArray BarState(const char* entries) {
+  return QByteArray("desklets-form 1\ncontrol g Gaugekit.Gaugelet\n") + entries + "end\n";
+}
+
+struct RestoreCase {
+  const char* name;
+  const char* entries;
+  bool restored;
+  int maximum, minimum, value;  // when restored
+  const char* reason;           // in the error, when refused
+  friend void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BarRestore : public GaugeletWidgetTest, public ::testing::WithParamInterface<RestoreCase> {};
+
+// Every state that accepted sets can reach restores; one that none can reach changes nothing.
+TEST_P(BarRestore, RestoresReachableStatesAndRefusesTheOthers) {
+  const RestoreCase& c = GetParam();
+  bar.setMaximum(250);
+  bar.setValue(40);
+  const QByteArray before = bar.saveState();
+  valueSpy.clear();
+  QString error;
+  EXPECT_EQ(bar.restoreState(BarState(c.entries), &error), c.restored) << error.toStdString();
+  if (c.restored) {
+    EXPECT_EQ(bar.maximum(), c.maximum);
+    EXPECT_EQ(bar.minimum(), c.minimum);
+    EXPECT_EQ(bar.value(), c.value);
+    GaugeletWidget copy(host);  // and what it restored saves as it was given
+    ASSERT_TRUE(copy.restoreState(bar.saveState()));
+    EXPECT_EQ(copy.saveState(), bar.saveState());
+  } else {
+    EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+    EXPECT_EQ(bar.saveState(), before);
+    EXPECT_EQ(valueSpy.count() + maximumSpy.count() + minimumSpy.count(), 1);  // the one set above
+  }
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaugelet, BarRestore,
+    ::testing::Values(
+        RestoreCase{"ValueAboveMaximum", "  Max long 10\n  Value long 50\n", true, 10, 0, 50, ""},
+        RestoreCase{"MinimumAboveValue", "  Min long 60\n  Value long 20\n", true, 100, 60, 20, ""},
+        RestoreCase{"ValueLeftOutIsTheMinimum", "  Min long 30\n", true, 100, 30, 30, ""},
+        RestoreCase{"WholeDouble", "  Max double 300\n", true, 300, 0, 0, ""},
+        RestoreCase{"MaximumZero", "  Max long 0\n", false, 0, 0, 0, "Max is 0"},
+        RestoreCase{"MaximumNegative", "  Max integer -3\n", false, 0, 0, 0, "Max is -3"},
+        RestoreCase{"MinimumNegative", "  Min long -1\n  Value long 5\n", false, 0, 0, 0, "Min is -1"},
+        RestoreCase{"ValueNegative", "  Value long -5\n", false, 0, 0, 0, "Value is -5"},
+        RestoreCase{"MaximumAsText", "  Max string \"200\"\n", false, 0, 0, 0, "Max is a String"},
+        RestoreCase{"ValueFraction", "  Value double 2.5\n", false, 0, 0, 0, "Value is not a whole"},
+        RestoreCase{"ValueNaN", "  Value double nan\n", false, 0, 0, 0, "Value is not a whole"},
+        RestoreCase{"ValueBeyond32Bits", "  Value double 3e9\n", false, 0, 0, 0, "Value is not a whole"}),
+    [](const ::testing::TestParamInfo<RestoreCase>& row) { return std::string(row.param.name); });
+
+struct RangeCase {
+  const char* name;
+  int maximum, minimum, value;  // the state before, reached by accepted sets
+  int newMinimum, newMaximum;
+  bool accepted;
+  friend void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BarSetRange : public GaugeletWidgetTest, public ::testing::WithParamInterface<RangeCase> {};
+
+// setRange reaches any range within the rules from any state in one call, or shows the message
+// box once and changes nothing.
+TEST_P(BarSetRange, ReachesAnyValidRangeOrRefusesOnce) {
+  const RangeCase& c = GetParam();
+  bar.setMaximum(std::max(c.maximum, c.value));
+  bar.setMinimum(0);
+  bar.setValue(c.value);
+  bar.setMaximum(c.maximum);
+  bar.setMinimum(c.minimum);
+  ASSERT_EQ(bar.maximum(), c.maximum);
+  ASSERT_EQ(bar.minimum(), c.minimum);
+  ASSERT_TRUE(messages.isEmpty());
+  const QByteArray before = bar.saveState();
+  maximumSpy.clear();
+  minimumSpy.clear();
+  valueSpy.clear();
+
+  bar.setRange(c.newMinimum, c.newMaximum);
+
+  if (c.accepted) {
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(bar.minimum(), c.newMinimum);
+    EXPECT_EQ(bar.maximum(), c.newMaximum);
+    EXPECT_EQ(maximumSpy.count(), c.newMaximum != c.maximum ? 1 : 0);
+    EXPECT_EQ(minimumSpy.count(), c.newMinimum != c.minimum ? 1 : 0);
+  } else {
+    EXPECT_EQ(messages, QStringList{QString::fromUtf8("无效的值")});
+    EXPECT_EQ(bar.saveState(), before);
+    EXPECT_EQ(maximumSpy.count() + minimumSpy.count(), 0);
+  }
+  EXPECT_EQ(bar.value(), c.value);
+  EXPECT_EQ(valueSpy.count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaugelet, BarSetRange,
+    ::testing::Values(RangeCase{"UpAboveTheOldMaximum", 100, 0, 50, 500, 1000, true},
+                      RangeCase{"DownBelowTheOldMinimum", 1000, 500, 700, 0, 10, true},
+                      RangeCase{"FromAMaximumBelowTheMinimum", 10, 5, 7, 20, 30, true},
+                      RangeCase{"Unchanged", 100, 0, 0, 0, 100, true},
+                      RangeCase{"MinimumEqualToMaximum", 100, 0, 0, 50, 50, false},
+                      RangeCase{"MinimumAboveMaximum", 100, 0, 0, 60, 50, false},
+                      RangeCase{"NegativeMinimum", 100, 0, 0, -1, 50, false},
+                      RangeCase{"MaximumZero", 100, 0, 0, 0, 0, false}),
+    [](const ::testing::TestParamInfo<RangeCase>& row) { return std::string(row.param.name); });
+
+// A modest, stable size from the font, as QProgressBar's: neither the design size nor the size
+// the bar has.
+TEST_F(GaugeletWidgetTest, SizeHintComesFromTheFontAndStaysPut) {
+  const QSize hint = bar.sizeHint();
+  EXPECT_NE(hint, QSize(765, 68));
+  bar.resize(900, 120);
+  EXPECT_EQ(bar.sizeHint(), hint);
+  const QFontMetrics metrics(bar.findChild<QLabel*>("Label1")->font());
+  EXPECT_GT(hint.height(), metrics.height());
+  EXPECT_LT(hint.height(), 2 * metrics.height());
+  EXPECT_GT(hint.width(), 3 * hint.height());
+}
+
 TEST_F(GaugeletWidgetTest, AccessibleAsAProgressBar) {
   bar.setMaximum(200);
   bar.setMinimum(20);
@@ -160,6 +298,57 @@ TEST_F(GaugeletWidgetTest, AccessibleAsAProgressBar) {
   EXPECT_EQ(v->minimumValue().toInt(), 20);
   EXPECT_EQ(v->maximumValue().toInt(), 200);
 }
+
+// The fill on screen, by pixels: after a show or a resize it covers value / maximum of the width
+// (30% here), in logical pixels and on a screen of any density (ctest runs these at 2x too).
+struct FillCase {
+  const char* name;
+  bool valueBeforeShow;
+  std::vector<QSize> resizes;  // of the window, one after the other once shown
+  friend void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FillAfterResize : public WidgetTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillAfterResize, FillCoversValueOverMaximumOfTheWidth) {
+  const FillCase& c = GetParam();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* shown = new GaugeletWidget(host);
+  layout->addWidget(shown);
+  window.resize(400, 40);
+  if (c.valueBeforeShow) shown->setValue(30);
+  window.show();
+  QCoreApplication::processEvents();
+  if (!c.valueBeforeShow) shown->setValue(30);
+  for (const QSize& size : c.resizes) {
+    window.resize(size);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(shown->size(), window.size());
+
+  const QImage shot = shown->grab().toImage();
+  const qreal ratio = shot.devicePixelRatio();
+  // The lowest rows of both pictures are solid: the fill blue, the back green.
+  const int row = static_cast<int>((shown->height() - 2) * ratio);
+  int blue = 0;
+  for (int x = 0; x < shot.width(); ++x) {
+    const QColor px = shot.pixelColor(x, row);
+    if (px.blue() > px.green()) ++blue;
+  }
+  const double expected = 0.3 * shown->width() * ratio;
+  EXPECT_NEAR(blue, expected, ratio + 0.5) << "bar " << shown->width() << " px wide at " << ratio << "x";
+  EXPECT_EQ(shown->text(), "30%");
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaugelet, FillAfterResize,
+    ::testing::Values(FillCase{"ValueSetBeforeShow", true, {}}, FillCase{"ValueSetAfterShow", false, {}},
+                      FillCase{"ValueSetBeforeShowThenWider", true, {QSize(600, 50)}},
+                      FillCase{"ValueSetAfterShowThenNarrowerThenWider", false, {QSize(300, 40), QSize(700, 60)}}),
+    [](const ::testing::TestParamInfo<FillCase>& row) { return std::string(row.param.name); });
 
 TEST_F(GaugeletWidgetTest, DefaultHostServesWidgetsMadeWithoutOne) {
   QWidget window;

@@ -11,6 +11,7 @@
 #include <QtTest/QTest>
 
 #include "field/fieldlet.h"
+#include "host/qt/objects.h"
 #include "host/qt/tests/fixture.h"
 #include "platform/convert.h"
 #include "platform/date.h"
@@ -43,7 +44,8 @@ class FieldFormTest : public FormTest {
   static field::Fieldlet& F(QtControl& c) { return c.As<field::Fieldlet>(); }
   static QLabel& Lb(QtControl& c) { return *static_cast<QLabel*>(c.widgetOf("Lb")); }
   static QLineEdit& Txt(QtControl& c) { return *static_cast<QLineEdit*>(c.widgetOf("Txt")); }
-  static QDateEdit& Picker(QtControl& c) { return *static_cast<QDateEdit*>(c.widgetOf("dtpDate")); }
+  // The picker's date edit, built now when the field had no need of it yet.
+  static QDateEdit& Picker(QtControl& c) { return *dynamic_cast<QtDatePicker&>(c.ObjectNamed("dtpDate")).edit(); }
 
   // Opens the picker's calendar the way a user does: a click on its drop-down arrow.
   static void OpenCalendar(QDateEdit& picker) {
@@ -226,6 +228,30 @@ TEST_F(FieldCalendar, ClosingTheCalendarWithoutAChoiceRewritesTheLabel) {
   QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Escape);
   EXPECT_FALSE(calendar->window()->isVisible());
   EXPECT_EQ(Lb(field).text(), "2020-02-29");
+}
+
+// A field that edits text never needs a date picker: none is built, and no calendar, until the
+// field edits a date; the calendar waits for its first drop-down.
+TEST_F(FieldFormTest, PickerAndCalendarAreBuiltOnlyWhenNeeded) {
+  QtControl& field = AddField();
+  Show();
+  F(field).setDate(u"2020-02-29");
+  QTest::mouseClick(&Lb(field), Qt::LeftButton);
+  QTest::keyClicks(&Txt(field), "abc");
+  EXPECT_EQ(field.widgetOf("dtpDate"), nullptr);
+  EXPECT_TRUE(field.findChildren<QDateEdit*>().isEmpty());
+  EXPECT_TRUE(field.findChildren<QCalendarWidget*>().isEmpty());
+  EXPECT_EQ(F(field).setDate(), u"2020-02-29");  // the date is kept all the same
+
+  other->setFocus(Qt::MouseFocusReason);
+  F(field).DataType(1);
+  QTest::mouseClick(&Lb(field), Qt::LeftButton);
+  ASSERT_NE(field.widgetOf("dtpDate"), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), field.widgetOf("dtpDate"));
+  EXPECT_EQ(Picker(field).date(), QDate(2020, 2, 29));
+  EXPECT_TRUE(field.findChildren<QCalendarWidget*>().isEmpty());
+  OpenCalendar(Picker(field));
+  EXPECT_EQ(field.findChildren<QCalendarWidget*>().size(), 1);
 }
 
 TEST_F(FieldCalendar, LeavingThePickerHidesIt) {

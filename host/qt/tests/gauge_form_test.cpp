@@ -1,5 +1,6 @@
 // The progress bar on a real form: what the widgets show, message boxes, DoEvents, resizing.
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include "gauge/gaugelet.h"
@@ -151,17 +152,31 @@ TEST_F(GaugeFormTest, DoEventsRunsQueuedCallsThatReenterTheControl) {
   EXPECT_EQ(changes, (std::vector<std::string>{"bar: PropertyChanged \"Value\"", "bar: PropertyChanged \"Value\""}));
 }
 
+// A queued call that deletes the control runs inside the let's DoEvents; the let then touches
+// neither the control nor its constituents (ASan reports any read of them in CI).
+TEST_F(GaugeFormTest, ControlDeletedByAQueuedCallDuringItsLetIsNotTouchedAgain) {
+  QPointer<QtControl> bar = &AddBar();
+  std::shared_ptr<UserControl> kept = bar->shared();  // a client's reference outlives the form's
+  QTimer::singleShot(0, bar, [b = bar.data()] { delete b; });
+  G(*bar).Value(50);
+  EXPECT_TRUE(bar.isNull());
+  EXPECT_EQ(dynamic_cast<gauge::Gaugelet&>(*kept).Value(), 50);
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(GaugeFormTest, ASizeFromOutsideIsDeliveredAsResizeInTwips) {
   QtControl& bar = AddBar();
   Show();
   G(bar).Value(50);
   trace.clear();
   bar.resize(600, 40);
-  EXPECT_EQ(trace, (std::vector<std::string>{"bar: Resize 9000 x 600"}));
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace[0], "bar: Resize 9000 x 600");
   EXPECT_FLOAT_EQ(bar.Width(), 9000);
   EXPECT_EQ(bar.widgetOf("Label1")->geometry(), QRect(0, 12, 600, 17));  // (600 - 255) / 2 = 172.5
-  // Resizing lays out without a refresh: the fill spans the new width until the next value.
-  EXPECT_EQ(bar.widgetOf("pngFront")->geometry(), QRect(0, 0, 600, 40));
+  // The resize ends with a refresh: the fill is half the new width, not the whole of it.
+  EXPECT_EQ(bar.widgetOf("pngBack")->geometry(), QRect(0, 0, 600, 40));
+  EXPECT_EQ(bar.widgetOf("pngFront")->geometry(), QRect(0, 0, 300, 40));
 }
 
 }  // namespace
