@@ -8,6 +8,15 @@ namespace platform {
 
 namespace {
 
+bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+[[noreturn]] void RaiseBadUtf8(std::size_t offset, const char* what) {
+  Raise(kInvalidCall, "Invalid UTF-8 at byte " + std::to_string(offset) + ": " + what);
+}
+
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -25,15 +34,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
-
-bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-[[noreturn]] void RaiseBadUtf8(std::size_t offset, const char* what) {
-  Raise(kInvalidCall, "Invalid UTF-8 at byte " + std::to_string(offset) + ": " + what);
-}
-
-}  // namespace
 
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
