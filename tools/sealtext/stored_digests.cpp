@@ -22,4 +22,14 @@ StoredLine ParseStoredLine(std::string_view text) {
   return line;
 }
 
+StoredLine ParseStoredLine(const LineReader::Line& line) {
+  if (line.refused) {
+    StoredLine stored;
+    stored.kind = StoredLine::Kind::Malformed;
+    stored.fault = "longer than any ID and digest";
+    return stored;
+  }
+  return ParseStoredLine(std::string_view(reinterpret_cast<const char*>(line.bytes.data()), line.bytes.size()));
+}
+
 }  // namespace sealtext

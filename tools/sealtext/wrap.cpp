@@ -182,12 +182,7 @@ int RunWrap(const WrapOptions& options) {
         ++skipped;
         Message("wrap: line " + std::to_string(line.number) + ": " + why + "; line skipped");
       };
-      if (line.refused) {
-        skip("longer than any ID and digest");
-        continue;
-      }
-      const StoredLine stored =
-          ParseStoredLine(std::string_view(reinterpret_cast<const char*>(line.bytes.data()), line.bytes.size()));
+      const StoredLine stored = ParseStoredLine(line);
       if (stored.kind == StoredLine::Kind::Empty) continue;
       if (stored.kind == StoredLine::Kind::Malformed) {
         skip(stored.fault);
