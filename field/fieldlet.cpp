@@ -11,14 +11,7 @@ using platform::PassOver;
 using platform::Variant;
 
 namespace {
-// Saved keys with the defaults given when writing and reading.
-constexpr std::string_view kKeyCaption = "PCaption";
-constexpr std::string_view kKeyText = "PText";
-constexpr std::string_view kKeyFontSize = "PFontSize";
-constexpr std::string_view kKeyLocked = "PLocked";
-constexpr std::string_view kKeyBackColor = "PBackColor";
-constexpr std::string_view kKeyDataType = "PDataType";
-constexpr std::string_view kKeyDate = "PDate";
+// The defaults given when writing and reading saved keys.
 constexpr std::int16_t kDefaultFontSize = 9;
 constexpr std::int32_t kDefaultBackColor = 0x00FFFFFF;  // white
 constexpr std::int16_t kDefaultDataType = 0;
@@ -42,21 +35,21 @@ struct Handler {
 };
 
 const Handler kHandlers[] = {
-    {"Lb", "Click", 0, [](Fieldlet& f, host::ByRefArgs) { f.Lb_Click(); }},
-    {"Txt", "LostFocus", 0, [](Fieldlet& f, host::ByRefArgs) { f.Txt_LostFocus(); }},
-    {"dtpDate", "LostFocus", 0, [](Fieldlet& f, host::ByRefArgs) { f.dtpDate_LostFocus(); }},
-    {"dtpDate", "CloseUp", 0, [](Fieldlet& f, host::ByRefArgs) { f.dtpDate_CloseUp(); }},
-    {"Txt", "Change", 0, [](Fieldlet& f, host::ByRefArgs) { f.Txt_Change(); }},
-    {"Txt", "DblClick", 0, [](Fieldlet& f, host::ByRefArgs) { f.Txt_DblClick(); }},
-    {"Txt", "KeyPress", 1, [](Fieldlet& f, host::ByRefArgs a) { f.Txt_KeyPress(*a[0]); }},
-    {"Txt", "KeyUp", 2, [](Fieldlet& f, host::ByRefArgs a) { f.Txt_KeyUp(*a[0], *a[1]); }},
+    {kLabelName, "Click", 0, [](Fieldlet& f, host::ByRefArgs) { f.Lb_Click(); }},
+    {kTextBoxName, "LostFocus", 0, [](Fieldlet& f, host::ByRefArgs) { f.Txt_LostFocus(); }},
+    {kDatePickerName, "LostFocus", 0, [](Fieldlet& f, host::ByRefArgs) { f.dtpDate_LostFocus(); }},
+    {kDatePickerName, "CloseUp", 0, [](Fieldlet& f, host::ByRefArgs) { f.dtpDate_CloseUp(); }},
+    {kTextBoxName, "Change", 0, [](Fieldlet& f, host::ByRefArgs) { f.Txt_Change(); }},
+    {kTextBoxName, "DblClick", 0, [](Fieldlet& f, host::ByRefArgs) { f.Txt_DblClick(); }},
+    {kTextBoxName, "KeyPress", 1, [](Fieldlet& f, host::ByRefArgs a) { f.Txt_KeyPress(*a[0]); }},
+    {kTextBoxName, "KeyUp", 2, [](Fieldlet& f, host::ByRefArgs a) { f.Txt_KeyUp(*a[0], *a[1]); }},
 };
 }  // namespace
 
-host::Label& Fieldlet::Lb() { return Site().LabelNamed("Lb"); }
-host::TextBox& Fieldlet::Txt() { return Site().TextBoxNamed("Txt"); }
-host::Line& Fieldlet::Line1() { return Site().LineNamed("Line1"); }
-platform::Dispatch& Fieldlet::dtpDate() { return Site().ObjectNamed("dtpDate"); }
+host::Label& Fieldlet::Lb() { return Site().LabelNamed(kLabelName); }
+host::TextBox& Fieldlet::Txt() { return Site().TextBoxNamed(kTextBoxName); }
+host::Line& Fieldlet::Line1() { return Site().LineNamed(kUnderlineName); }
+platform::Dispatch& Fieldlet::dtpDate() { return Site().ObjectNamed(kDatePickerName); }
 
 BStr Fieldlet::PickerDateText() { return CStr(dtpDate().Get("Value")); }
 
@@ -79,7 +72,7 @@ BStr Fieldlet::Text() { return Txt().Text(); }
 
 void Fieldlet::Text(const BStr& value) {
   Txt().Text(value);
-  PropertyChanged("Text");
+  PropertyChanged(kChangedText);
 }
 
 std::int32_t Fieldlet::FontSize() { return CLng(Variant::Single(Txt().FontSize())); }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string_view>
 
+#include "field/identity.h"
 #include "host/user_control.h"
 
 namespace field {
@@ -78,13 +79,6 @@ class Fieldlet : public host::UserControl {
   std::int32_t dataType_ = 0;
 };
 
-const platform::ClassInfo& FieldletClass();
 const host::ControlDesign& FieldletDesign();
-
-// The events of __Fieldlet.
-inline constexpr std::int32_t kEventDoubleClick = 1;
-inline constexpr std::int32_t kEventKeyPress = 2;
-inline constexpr std::int32_t kEventKeyUp = 3;
-inline constexpr std::int32_t kEventTextChange = 4;
 
 }  // namespace field

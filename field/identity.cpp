@@ -1,4 +1,6 @@
 // Class identity of Fieldkit.Fieldlet.
+#include "field/identity.h"
+
 #include "field/fieldlet.h"
 #include "platform/classinfo.h"
 #include "platform/convert.h"
@@ -37,6 +39,10 @@ const MemberInfo kEvents[] = {
     {"TextChange", kEventTextChange, MemberKind::Event},
 };
 
+// The events' parameters, named as the text box's events name theirs.
+constexpr std::string_view kKeyPressParameters[] = {"KeyAscii"};
+constexpr std::string_view kKeyUpParameters[] = {"KeyCode", "Shift"};
+
 const InterfaceInfo kDefaultInterface = {"_Fieldlet", "{E4CE3E1E-8B71-4376-AD7E-6371D355D791}",
                                          kInterfaceDual | kInterfaceHidden, kMembers};
 const InterfaceInfo kEventInterface = {"__Fieldlet", "{0584D80C-3888-4A45-985F-5492483D2558}",
@@ -58,6 +64,14 @@ const ClassInfo kClass = {
 }  // namespace
 
 const ClassInfo& FieldletClass() { return kClass; }
+
+std::span<const std::string_view> EventParameters(std::int32_t dispid) {
+  switch (dispid) {
+    case kEventKeyPress: return kKeyPressParameters;
+    case kEventKeyUp: return kKeyUpParameters;
+    default: return {};
+  }
+}
 const ClassInfo& Fieldlet::Class() const { return kClass; }
 
 Variant Fieldlet::Invoke(std::int32_t dispid, InvokeKind kind, std::span<const Variant> args) {

@@ -43,21 +43,21 @@ std::vector<host::Setting> ImageBag(std::span<const std::uint8_t> png, const cha
 host::ControlDesign MakeDesign() {
   host::ControlDesign d{kSurfaceWidth, kSurfaceHeight, kControlBackColor, {}, {}};
   // From the bottom of the stacking order up: back picture, fill picture, text.
-  d.constituents.push_back({"pngBack", ConstituentKind::Object, "Pictokit.ucAPNG",
+  d.constituents.push_back({std::string(kBackPictureName), ConstituentKind::Object, "Pictokit.ucAPNG",
                             {{"Left", Variant::Single(kBackLeft)},
                              {"Top", Variant::Single(kImageTop)},
                              {"Width", Variant::Single(kImageWidth)},
                              {"Height", Variant::Single(kImageHeight)},
                              {"Visible", Variant::Boolean(true)}},
                             ImageBag(art::BackPicture(), u"art\\back.png")});
-  d.constituents.push_back({"pngFront", ConstituentKind::Object, "Pictokit.ucAPNG",
+  d.constituents.push_back({std::string(kFillPictureName), ConstituentKind::Object, "Pictokit.ucAPNG",
                             {{"Left", Variant::Single(kFrontLeft)},
                              {"Top", Variant::Single(kImageTop)},
                              {"Width", Variant::Single(kImageWidth)},
                              {"Height", Variant::Single(kImageHeight)},
                              {"Visible", Variant::Boolean(false)}},
                             ImageBag(art::FillPicture(), u"art\\fill.png")});
-  d.constituents.push_back({"Label1", ConstituentKind::Label, "",
+  d.constituents.push_back({std::string(kTextLabelName), ConstituentKind::Label, "",
                             {{"Left", Variant::Single(kLabelLeft)},
                              {"Top", Variant::Single(kLabelTop)},
                              {"Width", Variant::Single(kLabelWidth)},

@@ -8,13 +8,17 @@ namespace gauge {
 using platform::PassOver;
 using platform::Variant;
 
-host::Label& Gaugelet::Label1() { return Site().LabelNamed("Label1"); }
-platform::Dispatch& Gaugelet::pngFront() { return Site().ObjectNamed("pngFront"); }
-platform::Dispatch& Gaugelet::pngBack() { return Site().ObjectNamed("pngBack"); }
+host::Label& Gaugelet::Label1() { return Site().LabelNamed(kTextLabelName); }
+platform::Dispatch& Gaugelet::pngFront() { return Site().ObjectNamed(kFillPictureName); }
+platform::Dispatch& Gaugelet::pngBack() { return Site().ObjectNamed(kBackPictureName); }
 
-void Gaugelet::Max(std::int32_t v) { LetChecked(max_, v, v > 0, "Max"); }
-void Gaugelet::Min(std::int32_t v) { LetChecked(min_, v, 0 <= v && v < max_, "Min"); }
-void Gaugelet::Value(std::int32_t v) { LetChecked(value_, v, min_ <= v && v <= max_, "Value"); }
+void Gaugelet::Max(std::int32_t v) { LetChecked(max_, v, v > 0, kKeyMax); }
+void Gaugelet::Min(std::int32_t v) { LetChecked(min_, v, 0 <= v && v < max_, kKeyMin); }
+void Gaugelet::Value(std::int32_t v) { LetChecked(value_, v, min_ <= v && v <= max_, kKeyValue); }
+
+double Gaugelet::Share() const { return platform::Divide(value_, max_); }
+
+platform::BStr Gaugelet::Text() { return Format(Variant::Double(Share()), u"0%", 1, 1); }
 
 // A refused value is reported by the message box only: the let still succeeds.
 void Gaugelet::LetChecked(std::int32_t& field, std::int32_t v, bool accepted, std::string_view name) {
@@ -29,8 +33,8 @@ void Gaugelet::LetChecked(std::int32_t& field, std::int32_t v, bool accepted, st
 }
 
 void Gaugelet::RefreshBar() {
-  double r = platform::Divide(value_, max_);
-  Label1().Caption(Format(Variant::Double(r), u"0%", 1, 1));
+  const double r = Share();
+  Label1().Caption(Text());
   if (value_ == 0) {
     pngFront().Let("Visible", Variant::Boolean(false));  // its width stays as it was
     return;
@@ -70,16 +74,16 @@ void Gaugelet::UserControl_Resize() {
 }
 
 void Gaugelet::UserControl_ReadProperties(host::PropertyBag& bag) {
-  PassOver([&] { max_ = CLng(bag.ReadProperty("Max", Variant::Integer(100))); });
-  PassOver([&] { min_ = CLng(bag.ReadProperty("Min", Variant::Integer(0))); });
-  PassOver([&] { value_ = CLng(bag.ReadProperty("Value", Variant::Long(min_))); });
+  PassOver([&] { max_ = CLng(bag.ReadProperty(kKeyMax, Variant::Integer(100))); });
+  PassOver([&] { min_ = CLng(bag.ReadProperty(kKeyMin, Variant::Integer(0))); });
+  PassOver([&] { value_ = CLng(bag.ReadProperty(kKeyValue, Variant::Long(min_))); });
   PassOver([&] { RefreshBar(); });
 }
 
 void Gaugelet::UserControl_WriteProperties(host::PropertyBag& bag) {
-  PassOver([&] { bag.WriteProperty("Max", Variant::Long(max_), Variant::Integer(100)); });
-  PassOver([&] { bag.WriteProperty("Min", Variant::Long(min_), Variant::Integer(0)); });
-  PassOver([&] { bag.WriteProperty("Value", Variant::Long(value_), Variant::Long(min_)); });
+  PassOver([&] { bag.WriteProperty(kKeyMax, Variant::Long(max_), Variant::Integer(100)); });
+  PassOver([&] { bag.WriteProperty(kKeyMin, Variant::Long(min_), Variant::Integer(0)); });
+  PassOver([&] { bag.WriteProperty(kKeyValue, Variant::Long(value_), Variant::Long(min_)); });
 }
 
 }  // namespace gauge

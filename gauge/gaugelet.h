@@ -1,7 +1,7 @@
 // Gaugelet: a progress bar drawn from two pictures and a centred percentage text.
 //
 // The host sets three whole numbers, Max, Min and Value. The bar shows Value / Max twice: as the
-// caption of Label1 ("33%") and as the width of the fill picture pngFront over the back picture
+// caption of Label1 ("33%", also given by Text()) and as the width of the fill picture pngFront over the back picture
 // pngBack. A value that breaks the range rules is refused with the message box "无效的值" and
 // changes nothing; the let still succeeds. The display follows Value / Max, not the span from
 // Min, and a let checks only against the other two values as they are at that moment. A resize
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "gauge/identity.h"
 #include "host/user_control.h"
 
 namespace gauge {
@@ -27,6 +28,11 @@ class Gaugelet : public host::UserControl {
   std::int32_t Value() const { return value_; }
   void Value(std::int32_t v);
 
+  // The text the bar shows, Value / Max as a whole percentage ("33%"); the label's caption is
+  // set from it on every refresh. Error 11 while Max is 0 (from saved state), when the label
+  // keeps the text it had.
+  platform::BStr Text();
+
   const platform::ClassInfo& Class() const override;
   platform::Variant Invoke(std::int32_t dispid, platform::InvokeKind kind,
                            std::span<const platform::Variant> args) override;
@@ -39,6 +45,7 @@ class Gaugelet : public host::UserControl {
 
  private:
   void LetChecked(std::int32_t& field, std::int32_t v, bool accepted, std::string_view name);
+  double Share() const;  // of the bar's width that the fill covers
   void RefreshBar();
   void LayoutBar();
 
@@ -51,7 +58,6 @@ class Gaugelet : public host::UserControl {
   std::int32_t value_ = 0;
 };
 
-const platform::ClassInfo& GaugeletClass();
 const host::ControlDesign& GaugeletDesign();
 
 }  // namespace gauge

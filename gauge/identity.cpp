@@ -1,4 +1,6 @@
 // Class identity of Gaugekit.Gaugelet.
+#include "gauge/identity.h"
+
 #include "gauge/gaugelet.h"
 #include "platform/classinfo.h"
 #include "platform/convert.h"

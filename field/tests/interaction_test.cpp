@@ -1,5 +1,8 @@
 // The editing cycle: opening an editor, closing it by the focus, the calendar, and the events
 // that the text box's notifications become.
+#include <algorithm>
+#include <string>
+
 #include "field/tests/fixture.h"
 #include "host/memory/focus.h"
 #include "platform/error.h"
@@ -115,6 +118,25 @@ INSTANTIATE_TEST_SUITE_P(
                 {"RaiseEvent KeyPress(97)", "RaiseEvent KeyUp(65, 0)", "RaiseEvent KeyPress(49)",
                  "RaiseEvent TextChange()", "RaiseEvent KeyUp(49, 0)"}}),
     host::memory::RowName());
+
+// What a host reads to name an event and its arguments fits what the field raises: the
+// fault would be a log that names the wrong argument, or none.
+TEST_F(FieldTest, EveryRaisedEventHasANameAndOneParameterNameAnArgument) {
+  Lines seen;
+  onEvent = [&](std::int32_t dispid, host::ByRefArgs args) {
+    const platform::MemberInfo* event = platform::FindMember(*FieldletClass().eventInterface, dispid);
+    std::string line = event != nullptr ? std::string(event->name) : "unnamed " + std::to_string(dispid);
+    const auto parameters = EventParameters(dispid);
+    EXPECT_EQ(parameters.size(), args.size()) << line;
+    for (std::string_view p : parameters) line += " " + std::string(p);
+    if (std::find(seen.begin(), seen.end(), line) == seen.end()) seen.push_back(line);
+  };
+  user().Click("Lb");
+  user().Type(u"a");
+  user().DoubleClick("Txt");
+  EXPECT_EQ(seen, (Lines{"KeyPress KeyAscii", "TextChange", "KeyUp KeyCode Shift", "DoubleClick"}));
+  EXPECT_TRUE(EventParameters(0).empty());
+}
 
 TEST_F(FieldTest, KeyArgumentsAreTheTextBoxsOwnVariables) {
   Lines seen;

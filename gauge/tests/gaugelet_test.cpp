@@ -141,6 +141,7 @@ TEST_P(Display, CaptionAndFillWidth) {
   Put(c.max, 0, c.value);
   g().Value(c.value);
   EXPECT_EQ(label().caption, c.caption);
+  EXPECT_EQ(g().Text(), c.caption);
   EXPECT_TRUE(front().visible);
   EXPECT_FLOAT_EQ(front().width, static_cast<float>(c.fraction * 11475));
 }

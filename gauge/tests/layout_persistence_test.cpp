@@ -213,6 +213,12 @@ TEST_F(BarTest, SavedMaxOfZeroLoadsAndTheRefreshFailsAtItsDivision) {
   EXPECT_EQ(g().Value(), 30);
   EXPECT_EQ(label().caption, u"30%");  // the display keeps what it showed
   EXPECT_TRUE(Actions() == Lines{"ReadProperties"});
+  try {  // nor is there a text to give
+    g().Text();
+    ADD_FAILURE() << "Text() gave a text with Max 0";
+  } catch (const platform::RuntimeError& e) {
+    EXPECT_EQ(e.number(), platform::kDivisionByZero);
+  }
 
   bag.Put("Value", Variant::Long(0));  // 0 / 0 fails the same way
   EXPECT_NO_THROW(bar->ReadProperties(bag));
