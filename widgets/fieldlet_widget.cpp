@@ -53,15 +53,15 @@ class DESKLETS_NO_EXPORT FieldletWidget::Private : public ControlHolder {
   Private(FieldletWidget& widget, Host& host)
       : ControlHolder(host, widget, "Fieldlet", [] { return std::make_shared<field::Fieldlet>(); }), q(widget) {
     // Typing, the calendar, a set or a restore: every change of the date is one notice.
-    dynamic_cast<host::qt::QtDatePicker&>(control().ObjectNamed("dtpDate")).onDateChanged = [this] {
-      PropertyChanged("PDate");
+    dynamic_cast<host::qt::QtDatePicker&>(control().ObjectNamed(field::kDatePickerName)).onDateChanged = [this] {
+      PropertyChanged(field::kKeyDate);
     };
     textBox().setMaxLength(static_cast<int>(kLongestText));
     new EditorWatch(control(), [this] { PropertyChanged(kEditorClosed); });
   }
 
   field::Fieldlet& field() const { return control().As<field::Fieldlet>(); }
-  QLineEdit& textBox() const { return *static_cast<QLineEdit*>(control().widgetOf("Txt")); }
+  QLineEdit& textBox() const { return *static_cast<QLineEdit*>(control().widgetOf(field::kTextBoxName)); }
 
   // The picker's date comes as text in the host's short-date format.
   QDate Date() const {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "gauge/gaugelet.h"
@@ -53,18 +54,19 @@ class DESKLETS_NO_EXPORT GaugeletWidget::Private : public ControlHolder {
 
   // A bar reaches only states with Max >= 1, Min >= 0 and Value >= 0, each a whole number.
   QString Refuses(const host::qt::SavedControl& saved) const override {
-    struct Key {
-      const char* name;
+    const struct Key {
+      std::string_view name;
       std::int32_t lowest;
-      std::int32_t value;
-    } keys[] = {{"Max", 1, 100}, {"Min", 0, 0}, {"Value", 0, 0}};
-    for (Key& key : keys) {
+    } keys[] = {{gauge::kKeyMax, 1}, {gauge::kKeyMin, 0}, {gauge::kKeyValue, 0}};
+    for (const Key& key : keys) {
+      const QString name = QString::fromUtf8(key.name.data(), static_cast<qsizetype>(key.name.size()));
       for (const auto& entry : saved.entries) {
         if (entry.key != key.name) continue;
-        if (const QString why = NotAWholeNumber(entry.value, key.value); !why.isEmpty())
-          return QString("the saved %1 %2").arg(key.name, why);
-        if (key.value < key.lowest)
-          return QString("the saved %1 is %2; no bar holds one below %3").arg(key.name).arg(key.value).arg(key.lowest);
+        std::int32_t value = 0;
+        if (const QString why = NotAWholeNumber(entry.value, value); !why.isEmpty())
+          return QString("the saved %1 %2").arg(name, why);
+        if (value < key.lowest)
+          return QString("the saved %1 is %2; no bar holds one below %3").arg(name).arg(value).arg(key.lowest);
       }
     }
     return {};
@@ -87,8 +89,7 @@ int GaugeletWidget::minimum() const { return d->bar().Min(); }
 int GaugeletWidget::value() const { return d->bar().Value(); }
 
 QString GaugeletWidget::text() const {
-  return d->Get("text", [this] { return QString::fromStdU16String(d->control().LabelNamed("Label1").Caption()); },
-                QString());
+  return d->Get("text", [this] { return QString::fromStdU16String(d->bar().Text()); }, QString());
 }
 
 void GaugeletWidget::setMaximum(int maximum) { d->Set("setMaximum", [&] { d->bar().Max(maximum); }); }
@@ -119,7 +120,7 @@ bool GaugeletWidget::restoreState(const QByteArray& state, QString* error) { ret
 
 // As QProgressBar's: seven lines of the percentage's font wide, one line and a margin high.
 QSize GaugeletWidget::sizeHint() const {
-  const QFontMetrics metrics(d->control().widgetOf("Label1")->font());
+  const QFontMetrics metrics(d->control().widgetOf(gauge::kTextLabelName)->font());
   const int line = std::max(9, metrics.height());
   return {line * 7 + 6, metrics.height() + 8};
 }

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
+#include "field/identity.h"
 #include "widgets/tests/fixture.h"
 
 namespace desklets::testing {
@@ -171,8 +172,9 @@ TEST_F(FieldletWidgetTest, StateTheFieldRefusesChangesNothing) {
   field->setCaption("before");
   const QByteArray before = field->saveState();
   QSignalSpy caption(field, &FieldletWidget::captionChanged);
-  const QByteArray refused =
-      "desklets-form 1\ncontrol f Fieldkit.Fieldlet\n  PCaption string \"after\"\n  PFontSize string \"big\"\nend\n";
+  const QByteArray refused = "desklets-form 1\ncontrol f Fieldkit.Fieldlet\n" +
+                             SavedEntry(field::kKeyCaption, "string \"after\"") +
+                             SavedEntry(field::kKeyFontSize, "string \"big\"") + "end\n";
   QString error;
   EXPECT_FALSE(field->restoreState(refused, &error));
   EXPECT_TRUE(error.contains("refuses")) << error.toStdString();

@@ -8,11 +8,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <desklets/widgets.h>
 
 namespace desklets::testing {
+
+// A constituent's widget inside a widget, found by the name its control gives it.
+template <class W = QWidget>
+W* Constituent(const QWidget& widget, std::string_view name) {
+  return widget.findChild<W*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+// One entry of a saved state: "  <key> <type> <value>" on a line.
+inline QByteArray SavedEntry(std::string_view key, std::string_view typeAndValue) {
+  return QByteArray("  ").append(key).append(' ').append(typeAndValue).append('\n');
+}
 
 class WidgetTest : public ::testing::Test {
  protected:

@@ -6,10 +6,24 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "gauge/identity.h"
 #include "widgets/tests/fixture.h"
 
 namespace desklets::testing {
 namespace {
+
+using gauge::kKeyMax;
+using gauge::kKeyMin;
+using gauge::kKeyValue;
+
+// A saved state is the one control block of a form file.
+QByteArray BarState(const QByteArray& entries) {
+  return QByteArray("desklets-form 1\ncontrol g Gaugekit.Gaugelet\n") + entries + "end\n";
+}
 
 class GaugeletWidgetTest : public WidgetTest {
  protected:
@@ -143,7 +157,7 @@ TEST_F(GaugeletWidgetTest, BadStateChangesNothing) {
   } cases[] = {
       {"empty", "", "empty"},
       {"not a form", "hello\n", "not a form file"},
-      {"bad value", "desklets-form 1\ncontrol g Gaugekit.Gaugelet\n  Value long forty\nend\n", "line 3"},
+      {"bad value", BarState(SavedEntry(gauge::kKeyValue, "long forty")), "line 3"},
       {"two controls",
        "desklets-form 1\ncontrol a Gaugekit.Gaugelet\nend\ncontrol b Gaugekit.Gaugelet\nend\n", "holds 2"},
       {"another control", field.saveState(), "Fieldkit.Fieldlet"},
@@ -157,18 +171,21 @@ TEST_F(GaugeletWidgetTest, BadStateChangesNothing) {
   EXPECT_EQ(valueSpy.count(), 1);  // the one set above
 }
 
-// A saved state is the one control block of a form file.
-QByteArray BarState(const char* entries) {
-  return QByteArray("desklets-form 1\ncontrol g Gaugekit.Gaugelet\n") + entries + "end\n";
-}
-
 struct RestoreCase {
   const char* name;
-  const char* entries;
+  std::vector<std::pair<std::string_view, const char*>> entries;  // key, then type and value
   bool restored;
   int maximum, minimum, value;  // when restored
-  const char* reason;           // in the error, when refused
+  std::string_view reasonKey;   // in the error, when refused, followed by the rest of the reason
+  const char* reason;
   friend void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
+
+  QByteArray State() const {
+    QByteArray state;
+    for (const auto& [key, typeAndValue] : entries) state += SavedEntry(key, typeAndValue);
+    return BarState(state);
+  }
+  QString Reason() const { return QString::fromUtf8(reasonKey.data(), static_cast<qsizetype>(reasonKey.size())) + reason; }
 };
 
 class BarRestore : public GaugeletWidgetTest, public ::testing::WithParamInterface<RestoreCase> {};
@@ -181,7 +198,7 @@ TEST_P(BarRestore, RestoresReachableStatesAndRefusesTheOthers) {
   const QByteArray before = bar.saveState();
   valueSpy.clear();
   QString error;
-  EXPECT_EQ(bar.restoreState(BarState(c.entries), &error), c.restored) << error.toStdString();
+  EXPECT_EQ(bar.restoreState(c.State(), &error), c.restored) << error.toStdString();
   if (c.restored) {
     EXPECT_EQ(bar.maximum(), c.maximum);
     EXPECT_EQ(bar.minimum(), c.minimum);
@@ -190,7 +207,7 @@ TEST_P(BarRestore, RestoresReachableStatesAndRefusesTheOthers) {
     ASSERT_TRUE(copy.restoreState(bar.saveState()));
     EXPECT_EQ(copy.saveState(), bar.saveState());
   } else {
-    EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+    EXPECT_TRUE(error.contains(c.Reason())) << error.toStdString();
     EXPECT_EQ(bar.saveState(), before);
     EXPECT_EQ(valueSpy.count() + maximumSpy.count() + minimumSpy.count(), 1);  // the one set above
   }
@@ -201,18 +218,18 @@ TEST_P(BarRestore, RestoresReachableStatesAndRefusesTheOthers) {
 INSTANTIATE_TEST_SUITE_P(
     Gaugelet, BarRestore,
     ::testing::Values(
-        RestoreCase{"ValueAboveMaximum", "  Max long 10\n  Value long 50\n", true, 10, 0, 50, ""},
-        RestoreCase{"MinimumAboveValue", "  Min long 60\n  Value long 20\n", true, 100, 60, 20, ""},
-        RestoreCase{"ValueLeftOutIsTheMinimum", "  Min long 30\n", true, 100, 30, 30, ""},
-        RestoreCase{"WholeDouble", "  Max double 300\n", true, 300, 0, 0, ""},
-        RestoreCase{"MaximumZero", "  Max long 0\n", false, 0, 0, 0, "Max is 0"},
-        RestoreCase{"MaximumNegative", "  Max integer -3\n", false, 0, 0, 0, "Max is -3"},
-        RestoreCase{"MinimumNegative", "  Min long -1\n  Value long 5\n", false, 0, 0, 0, "Min is -1"},
-        RestoreCase{"ValueNegative", "  Value long -5\n", false, 0, 0, 0, "Value is -5"},
-        RestoreCase{"MaximumAsText", "  Max string \"200\"\n", false, 0, 0, 0, "Max is a String"},
-        RestoreCase{"ValueFraction", "  Value double 2.5\n", false, 0, 0, 0, "Value is not a whole"},
-        RestoreCase{"ValueNaN", "  Value double nan\n", false, 0, 0, 0, "Value is not a whole"},
-        RestoreCase{"ValueBeyond32Bits", "  Value double 3e9\n", false, 0, 0, 0, "Value is not a whole"}),
+        RestoreCase{"ValueAboveMaximum", {{kKeyMax, "long 10"}, {kKeyValue, "long 50"}}, true, 10, 0, 50, {}, ""},
+        RestoreCase{"MinimumAboveValue", {{kKeyMin, "long 60"}, {kKeyValue, "long 20"}}, true, 100, 60, 20, {}, ""},
+        RestoreCase{"ValueLeftOutIsTheMinimum", {{kKeyMin, "long 30"}}, true, 100, 30, 30, {}, ""},
+        RestoreCase{"WholeDouble", {{kKeyMax, "double 300"}}, true, 300, 0, 0, {}, ""},
+        RestoreCase{"MaximumZero", {{kKeyMax, "long 0"}}, false, 0, 0, 0, kKeyMax, " is 0"},
+        RestoreCase{"MaximumNegative", {{kKeyMax, "integer -3"}}, false, 0, 0, 0, kKeyMax, " is -3"},
+        RestoreCase{"MinimumNegative", {{kKeyMin, "long -1"}, {kKeyValue, "long 5"}}, false, 0, 0, 0, kKeyMin, " is -1"},
+        RestoreCase{"ValueNegative", {{kKeyValue, "long -5"}}, false, 0, 0, 0, kKeyValue, " is -5"},
+        RestoreCase{"MaximumAsText", {{kKeyMax, "string \"200\""}}, false, 0, 0, 0, kKeyMax, " is a String"},
+        RestoreCase{"ValueFraction", {{kKeyValue, "double 2.5"}}, false, 0, 0, 0, kKeyValue, " is not a whole"},
+        RestoreCase{"ValueNaN", {{kKeyValue, "double nan"}}, false, 0, 0, 0, kKeyValue, " is not a whole"},
+        RestoreCase{"ValueBeyond32Bits", {{kKeyValue, "double 3e9"}}, false, 0, 0, 0, kKeyValue, " is not a whole"}),
     [](const ::testing::TestParamInfo<RestoreCase>& row) { return std::string(row.param.name); });
 
 struct RangeCase {
@@ -278,7 +295,7 @@ TEST_F(GaugeletWidgetTest, SizeHintComesFromTheFontAndStaysPut) {
   EXPECT_NE(hint, QSize(765, 68));
   bar.resize(900, 120);
   EXPECT_EQ(bar.sizeHint(), hint);
-  const QFontMetrics metrics(bar.findChild<QLabel*>("Label1")->font());
+  const QFontMetrics metrics(Constituent<QLabel>(bar, gauge::kTextLabelName)->font());
   EXPECT_GT(hint.height(), metrics.height());
   EXPECT_LT(hint.height(), 2 * metrics.height());
   EXPECT_GT(hint.width(), 3 * hint.height());

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "field/identity.h"
+#include "gauge/identity.h"
 #include "widgets/tests/fixture.h"
 
 namespace desklets::testing {
@@ -49,7 +51,7 @@ TEST_F(LifetimeTest, DefaultDoEventsRepaintsTheBarAtOnce) {
       return false;
     }
   } counter(painted);
-  bar->findChild<QWidget*>("Label1")->installEventFilter(&counter);
+  Constituent(*bar, gauge::kTextLabelName)->installEventFilter(&counter);
   bar->setValue(40);
   EXPECT_GE(painted, 1);
 }
@@ -224,13 +226,13 @@ TEST_F(EditorTest, DisabledWidgetTakesNoInputAndLooksDisabled) {
 
   int pressed = 0;
   QObject::connect(field, &FieldletWidget::keyPress, [&](int&) { ++pressed; });
-  QTest::mouseClick(field->findChild<QWidget*>("Lb"), Qt::LeftButton);
+  QTest::mouseClick(Constituent(*field, field::kLabelName), Qt::LeftButton);
   field->setFocus(Qt::TabFocusReason);
-  EXPECT_NE(QApplication::focusWidget(), field->findChild<QLineEdit*>("Txt"));
-  QTest::keyClicks(field->findChild<QLineEdit*>("Txt"), "z");
+  EXPECT_NE(QApplication::focusWidget(), Constituent<QLineEdit>(*field, field::kTextBoxName));
+  QTest::keyClicks(Constituent<QLineEdit>(*field, field::kTextBoxName), "z");
   EXPECT_EQ(field->text(), "");
   EXPECT_EQ(pressed, 0);
-  EXPECT_FALSE(field->findChild<QLineEdit*>("Txt")->isVisibleTo(field));
+  EXPECT_FALSE(Constituent<QLineEdit>(*field, field::kTextBoxName)->isVisibleTo(field));
 }
 
 }  // namespace
