@@ -34,12 +34,12 @@ std::string Pad(const std::string& text, std::size_t columns) {
 }
 
 std::string BarLine(ControlInstance& bar) {
-  auto& front = bar.object("pngFront");
+  auto& front = bar.object(gauge::kFillPictureName);
   double fraction = front.visible && bar.width > 0 ? front.width / bar.width : 0.0;
   int filled = static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * kCells));
   std::string cells;
   for (int i = 0; i < kCells; ++i) cells += i < filled ? "\u2588" : "\u2591";
-  std::string line = "[" + cells + "] " + platform::ToUtf8(bar.label("Label1").caption);
+  std::string line = "[" + cells + "] " + platform::ToUtf8(bar.label(gauge::kTextLabelName).caption);
   if (fraction > 1.0) line += "  (fill wider than the bar)";
   return line;
 }
@@ -103,12 +103,12 @@ void ProgressBar() {
 
 // The edit field as a person sees it: the label over its underline, or the open editor.
 std::string FieldLine(ControlInstance& field) {
-  auto& txt = field.textBox("Txt");
-  auto& picker = dynamic_cast<host::memory::MemoryDatePicker&>(field.object("dtpDate"));
+  auto& txt = field.textBox(field::kTextBoxName);
+  auto& picker = dynamic_cast<host::memory::MemoryDatePicker&>(field.object(field::kDatePickerName));
   if (txt.visible) return "[" + platform::ToUtf8(txt.text) + "_]  (text box open)";
   if (picker.visible)
     return "[" + platform::ToUtf8(platform::ToString(platform::Variant::Date(picker.value))) + " \u25BE]  (date picker open)";
-  std::string caption = platform::ToUtf8(field.label("Lb").caption);
+  std::string caption = platform::ToUtf8(field.label(field::kLabelName).caption);
   return caption.empty() ? "(empty)  (label)" : caption + "  (label)";
 }
 
@@ -126,9 +126,8 @@ void EditField() {
   MemoryHost host;
   host.clock = [] { return platform::DateSerial(2026, 12, 13); };
   // The host's KeyPress handler: letters in upper case, and "!" refused.
-  constexpr std::int32_t kKeyPress = 2;
   host.onEvent = [](std::int32_t dispid, host::ByRefArgs args) {
-    if (dispid != kKeyPress) return;
+    if (dispid != field::kEventKeyPress) return;
     std::int16_t& key = args[0]->IntegerRef();
     if (key >= 'a' && key <= 'z') key = static_cast<std::int16_t>(key - 'a' + 'A');
     if (key == '!') key = 0;
@@ -143,11 +142,11 @@ void EditField() {
   f.Caption(u"姓名");
   host.log.Clear();
   ShowField(host, field, "Caption = \"姓名\"");
-  user.Click("Lb");
+  user.Click(field::kLabelName);
   ShowField(host, field, "click the label");
   user.Type(u"li!");
   ShowField(host, field, "type \"li!\"");
-  user.DoubleClick("Txt");
+  user.DoubleClick(field::kTextBoxName);
   ShowField(host, field, "double click the text box");
   user.Leave();
   ShowField(host, field, "focus leaves the field");
@@ -157,7 +156,7 @@ void EditField() {
   f.DataType(1);
   host.log.Clear();
   ShowField(host, field, "DataType = 1");
-  user.Click("Lb");
+  user.Click(field::kLabelName);
   ShowField(host, field, "click the label");
   user.PickDate(2026, 12, 24);
   ShowField(host, field, "pick 2026-12-24 in the calendar");
@@ -165,7 +164,7 @@ void EditField() {
   ShowField(host, field, "focus leaves the field");
   f.Locked(platform::kTrue);
   host.log.Clear();
-  user.Click("Lb");
+  user.Click(field::kLabelName);
   ShowField(host, field, "Locked = True, click the label");
 
   host::memory::MemoryPropertyBag bag;
