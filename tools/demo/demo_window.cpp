@@ -1,6 +1,5 @@
 #include "tools/demo/demo_window.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
 #include <QDateEdit>
@@ -8,26 +7,24 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QtTest/QTest>
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <utility>
 
 #include "field/fieldlet.h"
+#include "field/identity.h"
 #include "gauge/gaugelet.h"
+#include "platform/classinfo.h"
 #include "platform/convert.h"
 
 namespace demo {
@@ -39,23 +36,8 @@ using host::qt::QtControl;
 // Places on the form, in twips.
 constexpr QSizeF kBarExtent(11475, 1020);
 constexpr QSizeF kFieldExtent(3600, 330);
-constexpr int kSampleValue = 60;
-constexpr char kSampleName[] = "张三 Zhang";
 // The number box takes at least this span, and always the bar's value.
 constexpr int kNumberSpan = 99999;
-
-// The edit field's events, with their arguments in order.
-struct EventInfo {
-  std::int32_t dispid;
-  std::string_view name;
-  std::array<std::string_view, 2> arguments;
-};
-constexpr EventInfo kFieldEvents[] = {
-    {field::kEventDoubleClick, "DoubleClick", {}},
-    {field::kEventKeyPress, "KeyPress", {"KeyAscii"}},
-    {field::kEventKeyUp, "KeyUp", {"KeyCode", "Shift"}},
-    {field::kEventTextChange, "TextChange", {}},
-};
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
@@ -76,46 +58,12 @@ QString Shown(const platform::Variant& v) {
   }
 }
 
-// Key presses with the characters' text, as a keyboard sends them: Qt's key codes of letters,
-// digits and space are their upper-case ASCII codes; other characters come from an input method
-// and carry no key.
-void Type(QWidget& into, const QString& text) {
-  for (const QChar c : text) {
-    const int key = c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u' ') ? c.toUpper().unicode() : 0;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(&into, &press);
-    QCoreApplication::sendEvent(&into, &release);
-  }
-}
-
 QString WidgetText(const QtControl& control, std::string_view constituent) {
   QWidget* w = control.widgetOf(constituent);
   if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
   if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
   if (auto* date = qobject_cast<QDateEdit*>(w)) return date->text();
   return {};
-}
-
-// A message box's picture with a title bar over it, as a window manager would frame it: a grab
-// shows only the inside.
-QImage Framed(QMessageBox& box) {
-  const QImage inside = box.grab().toImage();
-  const qreal ratio = inside.devicePixelRatio();
-  const QFontMetrics metrics(box.font());
-  const int titleHeight = metrics.height() + 8;
-  const QSize size(qRound(inside.width() / ratio) + 2, qRound(inside.height() / ratio) + titleHeight + 1);
-  QImage framed(size * ratio, QImage::Format_ARGB32_Premultiplied);
-  framed.setDevicePixelRatio(ratio);
-  framed.fill(box.palette().color(QPalette::Dark));
-  QPainter painter(&framed);
-  const QRect title(1, 1, size.width() - 2, titleHeight - 1);
-  painter.fillRect(title, box.palette().color(QPalette::Highlight));
-  painter.setPen(box.palette().color(QPalette::HighlightedText));
-  painter.setFont(box.font());
-  painter.drawText(title.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, box.windowTitle());
-  painter.drawImage(QPoint(1, titleHeight), inside);
-  return framed;
 }
 
 bool Shows(const QtControl& control, std::string_view constituent) {
@@ -125,9 +73,11 @@ bool Shows(const QtControl& control, std::string_view constituent) {
 
 // The field as the user sees it: the open editor, or the label.
 QString FieldShows(const QtControl& field) {
-  if (Shows(field, "Txt")) return "editing, the text box holds " + Quoted(WidgetText(field, "Txt"));
-  if (Shows(field, "dtpDate")) return "editing, the date picker shows " + WidgetText(field, "dtpDate");
-  return "shows " + Quoted(WidgetText(field, "Lb"));
+  if (Shows(field, field::kTextBoxName))
+    return "editing, the text box holds " + Quoted(WidgetText(field, field::kTextBoxName));
+  if (Shows(field, field::kDatePickerName))
+    return "editing, the date picker shows " + WidgetText(field, field::kDatePickerName);
+  return "shows " + Quoted(WidgetText(field, field::kLabelName));
 }
 
 }  // namespace
@@ -235,27 +185,11 @@ QGroupBox* DemoWindow::FieldGroup() {
   return fieldGroup_;
 }
 
-void DemoWindow::AnswerBoxesAutomatically() { answerAutomatically_ = true; }
+void DemoWindow::AnswerBoxesWith(BoxAnswerer answerer) { answerBox_ = std::move(answerer); }
 
 int DemoWindow::ShowBox(QMessageBox& box) {
   ShownBox shown{box.windowTitle(), box.text(), {}, doing_, {}};
-  int answer = 0;
-  if (answerAutomatically_) {
-    // Shown to Qt only, not to the window system: the box is laid out at its own size, and no
-    // window appears, takes the focus or waits.
-    box.setAttribute(Qt::WA_DontShowOnScreen);
-    box.show();
-    shown.picture = Framed(box);
-    QAbstractButton* button = box.defaultButton();
-    for (QAbstractButton* b : box.buttons())
-      if (auto* push = qobject_cast<QPushButton*>(b); button == nullptr && push != nullptr && push->isDefault())
-        button = push;
-    if (button == nullptr && !box.buttons().isEmpty()) button = box.buttons().front();
-    if (button != nullptr) button->click();  // as a person would: the box records it and closes
-    box.hide();
-  } else {
-    answer = box.exec();
-  }
+  const int answer = answerBox_ ? answerBox_(box, shown.picture) : box.exec();
   shown.answer = box.clickedButton() != nullptr ? box.clickedButton()->text().remove('&') : "nothing (closed)";
   if (doing_.isEmpty()) Log(QString("message box %1, answered %2").arg(Quoted(shown.text), shown.answer));
   boxes_.push_back(std::move(shown));
@@ -263,14 +197,15 @@ int DemoWindow::ShowBox(QMessageBox& box) {
 }
 
 void DemoWindow::OnEvent(QtControl& control, std::int32_t dispid, host::ByRefArgs args) {
+  // Only the edit fields raise events.
   QString line = Q(control.name()) + ": ";
-  const auto* info = std::find_if(std::begin(kFieldEvents), std::end(kFieldEvents),
-                                  [&](const EventInfo& e) { return e.dispid == dispid; });
-  line += info != std::end(kFieldEvents) ? Q(info->name) : QString("event %1").arg(dispid);
+  const platform::MemberInfo* event = platform::FindMember(*field::FieldletClass().eventInterface, dispid);
+  line += event != nullptr ? Q(event->name) : QString("event %1").arg(dispid);
+  const auto parameters = field::EventParameters(dispid);
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const QString name = info != std::end(kFieldEvents) && i < info->arguments.size() ? Q(info->arguments[i]) : "";
+    const QString name = i < parameters.size() ? Q(parameters[i]) : "";
     line += (i == 0 ? " " : ", ") + (name.isEmpty() ? QString() : name + " ") + Shown(*args[i]);
-    if (info != std::end(kFieldEvents) && info->dispid == field::kEventKeyPress && IsNumber(*args[i])) {
+    if (dispid == field::kEventKeyPress && IsNumber(*args[i])) {
       const double code = platform::ToDouble(*args[i]);
       if (code >= 0x20 && code < 0x10000 && QChar(static_cast<char16_t>(code)).isPrint())
         line += " (" + Quoted(QChar(static_cast<char16_t>(code))) + ")";
@@ -306,7 +241,7 @@ void DemoWindow::SetBarValue(int value, const QString& how) {
   doing_ = how;
   Bar().Value(value);
   doing_.clear();
-  const QString shows = WidgetText(*form_.Find("progress"), "Label1");
+  const QString shows = WidgetText(*form_.Find("progress"), gauge::kTextLabelName);
   if (boxes_.size() > boxesBefore) {
     const ShownBox& box = boxes_.back();
     Log(QString("progress: Value %1 refused with the message box %2, answered %3; the bar stays at %4 (%5)")
@@ -330,22 +265,11 @@ void DemoWindow::SyncValueWidgets() {
   syncing_ = false;
 }
 
-void DemoWindow::ShowSample() {
-  SetBarValue(kRefusedValue, QString("the sample tried Value %1").arg(kRefusedValue));
-  SetBarValue(kSampleValue, "the sample set a value");
-  QtControl& name = *form_.Find("name");
-  QTest::mouseClick(name.widgetOf("Lb"), Qt::LeftButton);
-  Type(*name.widgetOf("Txt"), QString::fromUtf8(kSampleName));
-  // Opening the date field closes the text box: the name's label then shows the typed name.
-  QTest::mouseClick(form_.Find("date")->widgetOf("Lb"), Qt::LeftButton);
-  QApplication::processEvents();
-}
-
 QStringList DemoWindow::Describe() const {
   const gauge::Gaugelet& bar = Bar();
   QStringList lines;
   lines << QString("progress bar: shows %1 (Value %2, Min %3, Max %4)")
-               .arg(WidgetText(*form_.Find("progress"), "Label1"))
+               .arg(WidgetText(*form_.Find("progress"), gauge::kTextLabelName))
                .arg(bar.Value())
                .arg(bar.Min())
                .arg(bar.Max());

@@ -50,10 +50,11 @@ class DemoWindow : public QMainWindow {
   DemoWindow(const DemoWindow&) = delete;
   DemoWindow& operator=(const DemoWindow&) = delete;
 
-  // Message boxes go through this; by default a person answers them (the box runs modally).
-  // AnswerBoxesAutomatically() makes the demo press each box's default button itself, after
-  // taking a picture of the box, so that nothing waits for a person.
-  void AnswerBoxesAutomatically();
+  // Message boxes go through this; by default a person answers them (the box runs modally). An
+  // answerer given here runs each box instead, giving what the box's exec() would and taking its
+  // picture if it can, so that nothing waits for a person.
+  using BoxAnswerer = std::function<int(QMessageBox& box, QImage& picture)>;
+  void AnswerBoxesWith(BoxAnswerer answerer);
   const std::vector<ShownBox>& boxes() const { return boxes_; }
 
   // Loads or saves a form file. Gives back what went wrong, naming the file and the cause, or
@@ -63,10 +64,6 @@ class DemoWindow : public QMainWindow {
   // The same as the File menu does them: a failure also comes up in a warning box.
   void OpenForm(const QString& path);
   void SaveFormAs(const QString& path);
-
-  // A state worth a picture: a refused value tried on the bar, then a value the bar takes, a name
-  // typed into the text field, and the date field open for editing.
-  void ShowSample();
 
   // The bar's value set as the user sets it, with what came of it in the log.
   void SetBarValue(int value, const QString& how);
@@ -107,7 +104,7 @@ class DemoWindow : public QMainWindow {
 
   host::qt::QtHost host_;
   host::qt::QtForm form_;
-  bool answerAutomatically_ = false;
+  BoxAnswerer answerBox_;
   std::vector<ShownBox> boxes_;
   QString doing_;  // what the current action is, for the boxes it brings up
   QString lastDate_;

@@ -2,16 +2,20 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QImageWriter>
 #include <QTemporaryDir>
-#include <QtTest/QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <utility>
 #include <vector>
 
 #include "host/qt/whole_file.h"
 #include "tools/demo/demo_window.h"
+#include "tools/demo/sample.h"
 
 namespace demo {
 
@@ -45,9 +49,26 @@ QString BoxPath(const QString& windowPath, std::size_t index) {
   return stem + (index == 0 ? QString("-message.png") : QString("-message-%1.png").arg(index + 1));
 }
 
+// How long the window system may take to show the window: as long as Qt's own tests give it.
+constexpr int kExposeTimeoutMs = 5000;
+
+bool WaitUntilExposed(QWidget& window) {
+  QWindow* handle = window.windowHandle();
+  if (handle == nullptr) return false;
+  const QDeadlineTimer deadline(kExposeTimeoutMs);
+  QEventLoop loop;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+    if (handle->isExposed() || deadline.hasExpired()) loop.quit();
+  });
+  look.start(10);
+  if (!handle->isExposed()) loop.exec();
+  return handle->isExposed();
+}
+
 int ReportOpened(DemoWindow& window, std::FILE* out, std::FILE* err) {
   const QString platform = QGuiApplication::platformName();
-  if (!QTest::qWaitForWindowExposed(&window)) {
+  if (!WaitUntilExposed(window)) {
     Print(err, "demo: the window did not appear on Qt platform " + platform);
     return 1;
   }
@@ -101,7 +122,7 @@ int Run(const Options& options, std::FILE* out, std::FILE* err) {
   // Without a person at the window, nothing may wait for one.
   const bool onItsOwn = OnOffscreenPlatform() || !options.screenshot.isEmpty() || options.quitAfterShow;
   DemoWindow window(options.trace);
-  if (onItsOwn) window.AnswerBoxesAutomatically();
+  if (onItsOwn) window.AnswerBoxesWith(AnswerWithDefaultButton);
   window.show();
   QApplication::setActiveWindow(&window);
   QApplication::processEvents();
@@ -112,7 +133,7 @@ int Run(const Options& options, std::FILE* out, std::FILE* err) {
     }
   if (options.quitAfterShow) return ReportOpened(window, out, err);
   if (!onItsOwn) return QApplication::exec();
-  if (options.form.isEmpty()) window.ShowSample();
+  if (options.form.isEmpty()) ShowSample(window);
   return WritePictures(window, options, out, err);
 }
 

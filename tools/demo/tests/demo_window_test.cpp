@@ -23,8 +23,10 @@
 #include <vector>
 
 #include "field/fieldlet.h"
+#include "field/identity.h"
 #include "gauge/gaugelet.h"
 #include "tools/demo/demo_window.h"
+#include "tools/demo/sample.h"
 
 // Qt's strings as text in failure messages.
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -63,16 +65,16 @@ class ModalWatch : public QObject {
 class DemoTest : public ::testing::Test {
  protected:
   explicit DemoTest(bool trace = false) : window(trace) {
-    window.AnswerBoxesAutomatically();
+    window.AnswerBoxesWith(AnswerWithDefaultButton);
     window.show();
     QApplication::setActiveWindow(&window);
     QCoreApplication::processEvents();
   }
 
   QtControl& Control(const char* name) { return *window.form().Find(name); }
-  QLabel& Lb(const char* field) { return *static_cast<QLabel*>(Control(field).widgetOf("Lb")); }
-  QLineEdit& Txt(const char* field) { return *static_cast<QLineEdit*>(Control(field).widgetOf("Txt")); }
-  QString BarCaption() { return static_cast<QLabel*>(Control("progress").widgetOf("Label1"))->text(); }
+  QLabel& Lb(const char* name) { return *static_cast<QLabel*>(Control(name).widgetOf(field::kLabelName)); }
+  QLineEdit& Txt(const char* name) { return *static_cast<QLineEdit*>(Control(name).widgetOf(field::kTextBoxName)); }
+  QString BarCaption() { return static_cast<QLabel*>(Control("progress").widgetOf(gauge::kTextLabelName))->text(); }
 
   // Puts the bar at a value through the slider, as a user would.
   void SlideTo(int value) { window.slider()->setValue(value); }
@@ -169,7 +171,7 @@ TEST_F(DemoTest, ARefusedValuesBoxIsAnsweredRecordedAndPictured) {
 
 TEST_F(DemoTest, TheSampleShowsARefusedValueAValueAndATypedName) {
   ModalWatch watch;
-  window.ShowSample();
+  ShowSample(window);
   EXPECT_EQ(watch.waited, 0);
   ASSERT_EQ(window.boxes().size(), 1u);
   EXPECT_EQ(S(window.boxes()[0].text), "无效的值");
@@ -178,6 +180,25 @@ TEST_F(DemoTest, TheSampleShowsARefusedValueAValueAndATypedName) {
   EXPECT_EQ(S(shown[0]), "progress bar: shows 60% (Value 60, Min 0, Max 100)");
   EXPECT_EQ(S(shown[1]), "name field: shows \"张三 Zhang\"");
   EXPECT_TRUE(shown[2].startsWith("date field: editing, the date picker shows ")) << S(shown[2]);
+  // One line an event: a click that reached the label twice, or a key that went elsewhere, shows.
+  QStringList typed;
+  const struct {
+    const char* key;
+    int ascii;
+    int code;  // 0: from an input method, no KeyUp
+    const char* text;
+  } keys[] = {{"张", 24352, 0, "张"},           {"三", 19977, 0, "张三"},         {" ", 32, 32, "张三 "},
+              {"Z", 90, 90, "张三 Z"},         {"h", 104, 72, "张三 Zh"},       {"a", 97, 65, "张三 Zha"},
+              {"n", 110, 78, "张三 Zhan"},     {"g", 103, 71, "张三 Zhang"}};
+  for (const auto& k : keys) {
+    typed << QString("name: KeyPress KeyAscii %1 (\"%2\")").arg(k.ascii).arg(k.key)
+          << QString("name: TextChange, the text is now \"%1\"").arg(k.text);
+    if (k.code != 0) typed << QString("name: KeyUp KeyCode %1, Shift 0").arg(k.code);
+  }
+  EXPECT_EQ(window.LogLines(), QStringList({"progress: Value 150 refused with the message box \"无效的值\", answered OK; "
+                                            "the bar stays at 0 (0%)",
+                                            "progress: Value set to 60; the bar shows 60%"}) +
+                                   typed);
 }
 
 // ---- the name field: the application's handler keeps the caption on the typed text ----
@@ -230,7 +251,7 @@ TEST_F(DemoTraceTest, TheTraceOptionAddsTheHostsLowLevelLines) {
 }
 
 TEST_F(DemoTest, WithoutTraceTheLogHoldsNoLowLevelLines) {
-  window.ShowSample();
+  ShowSample(window);
   for (const QString& line : window.LogLines()) {
     EXPECT_FALSE(line.contains("trace")) << S(line);
     EXPECT_FALSE(line.contains("RaiseEvent") || line.contains("PropertyChanged") || line.contains("Txt_"))
@@ -245,7 +266,8 @@ TEST_F(DemoTest, AFormThatDoesNotLoadIsNamedWithItsCause) {
   const QString path = dir.filePath("other.dsk");
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("desklets-form 1\ncontrol progress Gaugekit.Gaugelet\n  Value long 20\nend\n"
+  file.write(QByteArray("desklets-form 1\ncontrol progress Gaugekit.Gaugelet\n  ").append(gauge::kKeyValue) +
+             " long 20\nend\n"
              "control volume Gaugekit.Gaugelet\nend\n");
   file.close();
   SlideTo(60);
@@ -268,7 +290,7 @@ TEST_F(DemoTest, AFormRefusedForAHugeTokenIsReportedShortInTheLogAndTheWarningBo
   const QString path = dir.filePath("huge.dsk");
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("desklets-form 1\ncontrol name Fieldkit.Fieldlet\n  PBackColor long ");
+  file.write(QByteArray("desklets-form 1\ncontrol name Fieldkit.Fieldlet\n  ").append(field::kKeyBackColor).append(" long "));
   file.write(QByteArray(1000000, '9'));
   file.write("\nend\n");
   file.close();
@@ -334,7 +356,7 @@ std::vector<std::string> Overflows(const QGroupBox& group, const QWidget* bar) {
 // Run twice by ctest: at 100% and with QT_SCALE_FACTOR=2.
 // The fault: the "Try 150" button ran past the bar's right edge.
 TEST_F(DemoTest, NothingRunsPastItsGroupOrTheBar) {
-  window.ShowSample();
+  ShowSample(window);
   const QWidget* bar = &Control("progress");
   EXPECT_EQ(Overflows(*window.barGroup(), bar), std::vector<std::string>{});
   EXPECT_EQ(Overflows(*window.fieldGroup(), nullptr), std::vector<std::string>{});
