@@ -1,11 +1,12 @@
 // Gaugelet: a progress bar drawn from two pictures and a centred percentage text.
 //
 // The host sets three whole numbers, Max, Min and Value. The bar shows Value / Max twice: as the
-// caption of Label1 ("33%", also given by Text()) and as the width of the fill picture pngFront over the back picture
-// pngBack. A value that breaks the range rules is refused with the message box "无效的值" and
-// changes nothing; the let still succeeds. The display follows Value / Max, not the span from
-// Min, and a let checks only against the other two values as they are at that moment. A resize
-// lays the constituents out and then refreshes, so the fill keeps its share of the new width.
+// caption of Label1 ("33%", the text Text() gives) and as the width of the fill picture pngFront
+// over the back picture pngBack. A value that breaks the range rules is refused with the message
+// box "无效的值" and changes nothing; the let still succeeds. The display follows Value / Max,
+// not the span from Min, and a let checks only against the other two values as they are at that
+// moment. A resize lays the constituents out and then refreshes, so the fill keeps its share of
+// the new width.
 #pragma once
 
 #include <cstdint>
