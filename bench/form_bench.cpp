@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "host/qt/form_file.h"
+#include "host/form_file.h"
 #include "host/qt/whole_file.h"
 
 namespace {
@@ -59,9 +59,9 @@ void ReadRefusedHugeToken(benchmark::State& state) {
   std::size_t messageSize = 0;
   for (auto _ : state) {
     try {
-      host::qt::ReadFormFile(text);
+      host::ReadFormFile(text);
       state.SkipWithError("read");
-    } catch (const host::qt::FormFileError& e) {
+    } catch (const host::FormFileError& e) {
       messageSize = std::string(e.what()).size();
     }
   }
@@ -72,7 +72,7 @@ void ReadRefusedHugeToken(benchmark::State& state) {
 // The peer: a good form of the same size, read whole.
 void ReadGoodFormOfTheSameSize(benchmark::State& state) {
   const std::string text = FormText(kToken + 50);
-  for (auto _ : state) benchmark::DoNotOptimize(host::qt::ReadFormFile(text));
+  for (auto _ : state) benchmark::DoNotOptimize(host::ReadFormFile(text));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/qt/form_file.h"
+#include "host/form_file.h"
 #include "platform/error.h"
 
 // Room for a message with two quoted excerpts, each at most 32 characters of 4 bytes.
@@ -17,20 +17,20 @@ constexpr std::size_t kLongestMessage = 512;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::vector<host::qt::SavedControl> read;
+  std::vector<host::SavedControl> read;
   try {
-    read = host::qt::ReadFormFile(text);
-  } catch (const host::qt::FormFileError& e) {
+    read = host::ReadFormFile(text);
+  } catch (const host::FormFileError& e) {
     // A refusal quotes the input in short excerpts, however long the bad token.
     if (std::string_view(e.what()).size() > kLongestMessage) std::abort();
     return 0;
   }
   // A file that loads can be saved again, and saving is a fixed point.
   try {
-    const std::string written = host::qt::WriteFormFile(read);
-    const std::string again = host::qt::WriteFormFile(host::qt::ReadFormFile(written));
+    const std::string written = host::WriteFormFile(read);
+    const std::string again = host::WriteFormFile(host::ReadFormFile(written));
     if (again != written) std::abort();
-  } catch (const host::qt::FormFileError&) {
+  } catch (const host::FormFileError&) {
     std::abort();
   } catch (const platform::RuntimeError&) {
     std::abort();

@@ -4,7 +4,7 @@
 #include <QResizeEvent>
 
 #include "field/fieldlet.h"
-#include "host/qt/form_file.h"
+#include "host/form_file.h"
 #include "host/qt/objects.h"
 #include "platform/convert.h"
 #include "platform/date.h"
@@ -16,7 +16,7 @@ namespace {
 constexpr QSize kSmallest(40, 16);
 constexpr std::int32_t kDataTypeText = 0, kDataTypeDate = 1;
 // The longest caption or text: the longest string a saved state holds.
-constexpr qsizetype kLongestText = static_cast<qsizetype>(host::qt::kFormFileMaxStringLength);
+constexpr qsizetype kLongestText = static_cast<qsizetype>(host::kFormFileMaxStringLength);
 // Not a change notice of the control: an open editor closed.
 constexpr std::string_view kEditorClosed = "editingFinished";
 

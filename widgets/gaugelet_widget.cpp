@@ -53,7 +53,7 @@ class DESKLETS_NO_EXPORT GaugeletWidget::Private : public ControlHolder {
   void Event(std::int32_t, host::ByRefArgs) override {}  // the bar raises none
 
   // A bar reaches only states with Max >= 1, Min >= 0 and Value >= 0, each a whole number.
-  QString Refuses(const host::qt::SavedControl& saved) const override {
+  QString Refuses(const host::SavedControl& saved) const override {
     const struct Key {
       std::string_view name;
       std::int32_t lowest;

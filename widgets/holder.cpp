@@ -1,6 +1,5 @@
 #include "widgets/holder.h"
 
-#include <QMessageBox>
 #include <QThread>
 #include <QMetaProperty>
 #include <QVariant>
@@ -9,7 +8,8 @@
 #include <optional>
 
 #include "host/qt/constituents.h"
-#include "host/qt/form_file.h"
+#include "host/qt/form.h"
+#include "host/try_then_apply.h"
 #include "platform/classinfo.h"
 
 namespace desklets {
@@ -51,9 +51,9 @@ bool ControlHolder::OnOwnThread(std::string_view where) const {
 // put back, so that a refused set changes nothing.
 void ControlHolder::Set(std::string_view where, const std::function<void()>& let) {
   if (!OnOwnThread(where)) return;
-  host::qt::SavedControl before{defaultName_, {}, {}, 0};
+  host::SavedControl before{defaultName_, {}, {}, 0};
   {
-    host::qt::SavedBag bag(before);
+    host::SavedBag bag(before);
     control_->WriteProperties(bag);
   }
   const QPointer<QWidget> alive(&owner_);
@@ -72,7 +72,7 @@ void ControlHolder::Set(std::string_view where, const std::function<void()>& let
   if (!alive) return;
   if (failed) {
     try {
-      host::qt::SavedBag bag(before);
+      host::SavedBag bag(before);
       control_->ReadProperties(bag);
     } catch (const platform::RuntimeError& undo) {
       Report(where, undo);
@@ -131,12 +131,12 @@ void ControlHolder::Flush() {
 
 QByteArray ControlHolder::Save() const {
   const QString own = owner_.objectName();
-  const std::string name = host::qt::IsFormName(own.toStdString()) ? own.toStdString() : defaultName_;
-  host::qt::SavedControl saved{name, std::string(control_->control().Class().progId), {}, 0};
-  host::qt::SavedBag bag(saved);
+  const std::string name = host::IsFormName(own.toStdString()) ? own.toStdString() : defaultName_;
+  host::SavedControl saved{name, std::string(control_->control().Class().progId), {}, 0};
+  host::SavedBag bag(saved);
   try {
     control_->WriteProperties(bag);
-    return QByteArray::fromStdString(host::qt::WriteFormFile({saved}));
+    return QByteArray::fromStdString(host::WriteFormFile({saved}));
   } catch (const platform::RuntimeError& error) {
     Report("saveState", error);
     return {};
@@ -149,10 +149,10 @@ bool ControlHolder::Restore(const QByteArray& state, QString* error) {
     return false;
   };
   if (!OnOwnThread("restoreState")) return fail("restoreState was called from a thread other than the widget's");
-  std::vector<host::qt::SavedControl> saved;
+  std::vector<host::SavedControl> saved;
   try {
-    saved = host::qt::ReadFormFile(std::string_view(state.constData(), static_cast<std::size_t>(state.size())));
-  } catch (const host::qt::FormFileError& e) {
+    saved = host::ReadFormFile(std::string_view(state.constData(), static_cast<std::size_t>(state.size())));
+  } catch (const host::FormFileError& e) {
     return fail(QString::fromUtf8(e.what()));
   }
   if (saved.size() != 1)
@@ -163,36 +163,24 @@ bool ControlHolder::Restore(const QByteArray& state, QString* error) {
                     .arg(QString::fromStdString(saved[0].progId), QString::fromStdString(progId)));
   if (const QString why = Refuses(saved[0]); !why.isEmpty()) return fail(why);
 
-  {
-    // A control no one sees, whose events and message boxes go nowhere.
-    host::qt::QtHost scratchHost(QLocale::c());
-    scratchHost.locale = host_.qt.locale;
-    scratchHost.clock = host_.qt.clock;
-    scratchHost.twipsPerPixel = host_.qt.twipsPerPixel;
-    scratchHost.onError = [](QtControl&, const std::string&, const platform::RuntimeError&) {};
-    scratchHost.showMessageBox = [](QMessageBox&) { return 1; };
-    scratchHost.doEvents = [] {};
-    QtControl scratch(scratchHost, defaultName_, factory_());
-    host::qt::SavedBag bag(saved[0]);
-    try {
-      scratch.Initialize();
-      scratch.ReadProperties(bag);
-    } catch (const platform::RuntimeError& e) {
-      return fail(QString("the control refuses its saved properties: ") + QString::fromUtf8(e.what()));
-    }
-  }
-
   // ReadProperties sends no change notices: the set's end signals what it changed.
-  host::qt::SavedBag bag(saved[0]);
   bool restored = true;
-  Set("restoreState", [&] {
-    try {
-      control_->ReadProperties(bag);
-    } catch (const platform::RuntimeError&) {
-      restored = false;
-      throw;
-    }
-  });
+  const auto scratch = [&](const host::SavedControl&) {
+    return std::make_unique<host::qt::ScratchControl>(host_.qt, defaultName_, factory_());
+  };
+  const auto apply = [&](host::SavedControl& c) {
+    host::SavedBag bag(c);
+    Set("restoreState", [&] {
+      try {
+        control_->ReadProperties(bag);
+      } catch (const platform::RuntimeError&) {
+        restored = false;
+        throw;
+      }
+    });
+  };
+  if (const auto refusal = host::TryThenApply(saved, scratch, apply))
+    return fail(QString("the control refuses its saved properties: ") + QString::fromUtf8(refusal->error.what()));
   return restored || fail("the control could not take its saved properties; see the error reported");
 }
 

@@ -18,7 +18,7 @@
 
 #include <desklets/widgets.h>
 
-#include "host/qt/form_file.h"
+#include "host/form_file.h"
 #include "host/qt/qt_control.h"
 #include "host/qt/qt_host.h"
 
@@ -96,7 +96,7 @@ class ControlHolder : public ControlListener {
   // Acts on one change notice beyond the property signals (accessibility, an editor closing).
   virtual void Notify(std::string_view name) = 0;
   // Why a saved state that reads well is still refused; empty when it is not.
-  virtual QString Refuses(const host::qt::SavedControl&) const { return {}; }
+  virtual QString Refuses(const host::SavedControl&) const { return {}; }
 
   void PropertyChanged(std::string_view name) override;
   void Handled() override;

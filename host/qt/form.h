@@ -5,20 +5,33 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "host/qt/form_file.h"
+#include "host/form.h"
 #include "host/qt/qt_control.h"
 
 namespace host::qt {
 
-using ControlFactory = std::function<std::shared_ptr<UserControl>()>;
+using host::ControlFactory;
 
-class QtForm {
+// A control no one sees, on a host of its own whose events, message boxes and DoEvents go
+// nowhere, in the locale, clock and resolution of the host `like`.
+class ScratchControl {
+ public:
+  ScratchControl(const QtHost& like, std::string name, std::shared_ptr<UserControl> control);
+
+  void Initialize() { control_.Initialize(); }
+  void ReadProperties(PropertyBag& bag) { control_.ReadProperties(bag); }
+  void WriteProperties(PropertyBag& bag) { control_.WriteProperties(bag); }
+
+ private:
+  QtHost host_;
+  QtControl control_;
+};
+
+class QtForm : public host::Form<QPointer<QtControl>, ScratchControl> {
  public:
   explicit QtForm(QtHost& host) : host_(host) {}
 
@@ -27,7 +40,6 @@ class QtForm {
   QtControl& Add(std::string name, ControlFactory factory, QWidget* parent,
                  std::optional<QSizeF> extentTwips = {});
 
-  QtControl* Find(std::string_view name) const;
   QtHost& host() { return host_; }
 
   // Writes every control's properties (WriteProperties) to the file, atomically: a failure, a
@@ -47,17 +59,11 @@ class QtForm {
   void Load(const QString& path);
 
  private:
-  struct Entry {
-    std::string name;
-    ControlFactory factory;
-    QPointer<QtControl> control;
-  };
-  const Entry& EntryFor(const SavedControl& saved) const;
+  std::unique_ptr<ScratchControl> NewScratch(const std::string& name, const ControlFactory& factory) const override;
   void SaveTo(const QString& path);
   void LoadFrom(const QString& path);
 
   QtHost& host_;
-  std::vector<Entry> controls_;
 };
 
 }  // namespace host::qt

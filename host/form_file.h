@@ -43,7 +43,7 @@
 #include "host/property_bag.h"
 #include "platform/variant.h"
 
-namespace host::qt {
+namespace host {
 
 inline constexpr std::string_view kFormFileMagic = "desklets-form";
 inline constexpr int kFormFileVersion = 1;
@@ -114,4 +114,4 @@ class SavedBag : public PropertyBag {
   SavedControl& saved_;
 };
 
-}  // namespace host::qt
+}  // namespace host

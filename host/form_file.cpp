@@ -1,6 +1,4 @@
-#include "host/qt/form_file.h"
-
-#include <QByteArray>
+#include "host/form_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,13 +7,14 @@
 #include <limits>
 #include <set>
 
+#include "host/base64.h"
 #include "platform/convert.h"
 #include "platform/date.h"
 #include "platform/error.h"
 #include "platform/quote.h"
 #include "platform/text.h"
 
-namespace host::qt {
+namespace host {
 
 using platform::Variant;
 using platform::VarType;
@@ -155,11 +154,7 @@ std::string ValueText(const Variant& v) {
     case VarType::String: return "string " + Quoted(v.AsString());
     case VarType::Boolean: return std::string("boolean ") + (v.AsBoolean() != 0 ? "true" : "false");
     case VarType::Date: return "date " + DateText(v.AsDate());
-    case VarType::Bytes: {
-      const auto& bytes = v.AsBytes();
-      const QByteArray raw(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-      return "bytes " + raw.toBase64().toStdString();
-    }
+    case VarType::Bytes: return "bytes " + EncodeBase64(v.AsBytes());
     case VarType::Empty: return "empty";
     case VarType::Missing:
     case VarType::Object: break;
@@ -277,15 +272,11 @@ class Reader {
     }
     if (type == "date") return Variant::Date(Date(text));
     if (type == "bytes") {
-      // A lone last character holds six bits, less than a byte: Qt decodes it to nothing.
-      if (text.size() % 4 == 1) Fail("the bytes are not valid base64");
-      const auto decoded = QByteArray::fromBase64Encoding(QByteArray(text.data(), static_cast<qsizetype>(text.size())),
-                                                          QByteArray::AbortOnBase64DecodingErrors);
-      if (!decoded) Fail("the bytes are not valid base64");
-      const QByteArray& raw = decoded.decoded;
-      if (static_cast<std::size_t>(raw.size()) > kFormFileMaxBytesLength)
+      std::optional<std::vector<std::uint8_t>> bytes = DecodeBase64(text);
+      if (!bytes) Fail("the bytes are not valid base64");
+      if (bytes->size() > kFormFileMaxBytesLength)
         Fail("the bytes value is longer than the limit of " + std::to_string(kFormFileMaxBytesLength) + " bytes");
-      return Variant::Bytes(std::vector<std::uint8_t>(raw.begin(), raw.end()));
+      return Variant::Bytes(std::move(*bytes));
     }
     std::string known;
     for (const auto& t : kTypeNames) known += (known.empty() ? "" : ", ") + std::string(t.name);
@@ -428,4 +419,4 @@ void SavedBag::WriteProperty(std::string_view name, const Variant& value, const 
   else entries.push_back({std::string(name), value, 0});
 }
 
-}  // namespace host::qt
+}  // namespace host
