@@ -32,20 +32,17 @@ std::optional<std::string_view> WithoutPadding(std::string_view text) {
 }  // namespace
 
 std::string EncodeBase64(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::string out((bytes.size() + 2) / 3 * 4, kPad);
+  char* to = out.data();
+  const auto put = [&](std::uint32_t group, int characters) {
+    for (int k = 0; k < characters; ++k) *to++ = kAlphabet[group >> (18 - 6 * k) & 0x3F];
+  };
   std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t group = std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
-    for (int shift = 18; shift >= 0; shift -= 6) out += kAlphabet[group >> shift & 0x3F];
-  }
-  const std::size_t rest = bytes.size() - i;  // 0, 1 or 2 bytes, written as 2 or 3 characters and padding
-  if (rest == 0) return out;
-  const std::uint32_t group = std::uint32_t{bytes[i]} << 16 | (rest == 2 ? std::uint32_t{bytes[i + 1]} << 8 : 0);
-  out += kAlphabet[group >> 18 & 0x3F];
-  out += kAlphabet[group >> 12 & 0x3F];
-  out += rest == 2 ? kAlphabet[group >> 6 & 0x3F] : kPad;
-  out += kPad;
+  for (; i + 3 <= bytes.size(); i += 3)
+    put(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2], 4);
+  // One or two bytes left: two or three characters, and the padding already in place.
+  if (const std::size_t rest = bytes.size() - i; rest > 0)
+    put(std::uint32_t{bytes[i]} << 16 | (rest == 2 ? std::uint32_t{bytes[i + 1]} << 8 : 0), static_cast<int>(rest) + 1);
   return out;
 }
 
