@@ -16,6 +16,8 @@
 #include "host/form_file.h"
 #include "host/try_then_apply.h"
 #include "host/user_control.h"
+#include "platform/classinfo.h"
+#include "platform/error.h"
 
 namespace host {
 
