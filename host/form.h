@@ -48,8 +48,25 @@ FormFileError NotOnForm(const SavedControl& saved, const std::string* progIdOnFo
 // On the line of the control that refused.
 FormFileError Refused(const Refusal& refusal);
 
+// A control no one sees, on a host of its own that the caller made silent: whatever the control
+// raises, shows or queues there goes nowhere. What a load tries saved properties on first.
+template <class Host, class Control>
+class Scratch {
+ public:
+  template <class... Args>
+  explicit Scratch(Host silent, Args&&... args) : host_(std::move(silent)), control_(host_, std::forward<Args>(args)...) {}
+
+  void Initialize() { control_.Initialize(); }
+  void ReadProperties(PropertyBag& bag) { control_.ReadProperties(bag); }
+  void WriteProperties(PropertyBag& bag) { control_.WriteProperties(bag); }
+
+ private:
+  Host host_;
+  Control control_;
+};
+
 // `Handle` holds a placed control (get() gives it, or null once it is gone); `Scratch` is the
-// host's scratch control, with Initialize, ReadProperties and WriteProperties.
+// host's Scratch.
 template <class Handle, class Scratch>
 class Form {
  public:

@@ -166,7 +166,7 @@ bool ControlHolder::Restore(const QByteArray& state, QString* error) {
   // ReadProperties sends no change notices: the set's end signals what it changed.
   bool restored = true;
   const auto scratch = [&](const host::SavedControl&) {
-    return std::make_unique<host::qt::ScratchControl>(host_.qt, defaultName_, factory_());
+    return std::make_unique<host::qt::ScratchControl>(host::qt::SilentHost(host_.qt), defaultName_, factory_());
   };
   const auto apply = [&](host::SavedControl& c) {
     host::SavedBag bag(c);

@@ -2,17 +2,12 @@
 
 namespace host::memory {
 
-namespace {
-MemoryHost Silent(const MemoryHost& like) {
+MemoryHost SilentHost(const MemoryHost& like) {
   MemoryHost silent;
   silent.locale = like.locale;
   silent.clock = like.clock;
   return silent;
 }
-}  // namespace
-
-ScratchInstance::ScratchInstance(const MemoryHost& like, std::shared_ptr<UserControl> control)
-    : host_(Silent(like)), control_(host_, std::move(control)) {}
 
 ControlInstance& MemoryForm::Add(std::string name, ControlFactory factory) {
   CheckNewName(name);
@@ -25,7 +20,7 @@ ControlInstance& MemoryForm::Add(std::string name, ControlFactory factory) {
 }
 
 std::unique_ptr<ScratchInstance> MemoryForm::NewScratch(const std::string&, const ControlFactory& factory) const {
-  return std::make_unique<ScratchInstance>(host_, factory());
+  return std::make_unique<ScratchInstance>(SilentHost(host_), factory());
 }
 
 }  // namespace host::memory

@@ -11,20 +11,10 @@
 
 namespace host::memory {
 
-// A control no one sees, on a host of its own, with the locale and clock of the host `like`:
-// what it logs, raises and queues for DoEvents goes nowhere, and its message boxes answer OK.
-class ScratchInstance {
- public:
-  ScratchInstance(const MemoryHost& like, std::shared_ptr<UserControl> control);
-
-  void Initialize() { control_.Initialize(); }
-  void ReadProperties(PropertyBag& bag) { control_.ReadProperties(bag); }
-  void WriteProperties(PropertyBag& bag) { control_.WriteProperties(bag); }
-
- private:
-  MemoryHost host_;
-  ControlInstance control_;
-};
+// A host for scratch controls: the locale and clock of `like`; what its controls log, raise and
+// queue for DoEvents goes nowhere, and its message boxes answer OK.
+MemoryHost SilentHost(const MemoryHost& like);
+using ScratchInstance = host::Scratch<MemoryHost, ControlInstance>;
 
 class MemoryForm : public host::Form<std::unique_ptr<ControlInstance>, ScratchInstance> {
  public:

@@ -22,7 +22,9 @@ void NamingTheFile(const QString& path, Step step) {
 [[noreturn]] void CannotRead(const QString& why) { throw FormFileError(0, "cannot read: " + why.toStdString()); }
 [[noreturn]] void CannotWrite(const QString& why) { throw FormFileError(0, "cannot write: " + why.toStdString()); }
 
-QtHost Silent(const QtHost& like) {
+}  // namespace
+
+QtHost SilentHost(const QtHost& like) {
   QtHost silent(QLocale::c());
   silent.locale = like.locale;
   silent.clock = like.clock;
@@ -32,11 +34,6 @@ QtHost Silent(const QtHost& like) {
   silent.doEvents = [] {};
   return silent;
 }
-
-}  // namespace
-
-ScratchControl::ScratchControl(const QtHost& like, std::string name, std::shared_ptr<UserControl> control)
-    : host_(Silent(like)), control_(host_, std::move(name), std::move(control)) {}
 
 QtControl& QtForm::Add(std::string name, ControlFactory factory, QWidget* parent,
                        std::optional<QSizeF> extentTwips) {
@@ -56,7 +53,7 @@ QtControl& QtForm::Add(std::string name, ControlFactory factory, QWidget* parent
 }
 
 std::unique_ptr<ScratchControl> QtForm::NewScratch(const std::string& name, const ControlFactory& factory) const {
-  return std::make_unique<ScratchControl>(host_, name, factory());
+  return std::make_unique<ScratchControl>(SilentHost(host_), name, factory());
 }
 
 void QtForm::Save(const QString& path) {

@@ -16,20 +16,10 @@ namespace host::qt {
 
 using host::ControlFactory;
 
-// A control no one sees, on a host of its own whose events, message boxes and DoEvents go
-// nowhere, in the locale, clock and resolution of the host `like`.
-class ScratchControl {
- public:
-  ScratchControl(const QtHost& like, std::string name, std::shared_ptr<UserControl> control);
-
-  void Initialize() { control_.Initialize(); }
-  void ReadProperties(PropertyBag& bag) { control_.ReadProperties(bag); }
-  void WriteProperties(PropertyBag& bag) { control_.WriteProperties(bag); }
-
- private:
-  QtHost host_;
-  QtControl control_;
-};
+// A host for scratch controls: the locale, clock and resolution of `like`, and events, message
+// boxes and DoEvents that go nowhere.
+QtHost SilentHost(const QtHost& like);
+using ScratchControl = host::Scratch<QtHost, QtControl>;
 
 class QtForm : public host::Form<QPointer<QtControl>, ScratchControl> {
  public:
