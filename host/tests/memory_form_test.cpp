@@ -33,12 +33,12 @@ struct BarAndField {
     bar().Max(250);
     bar().Min(10);
     bar().Value(40);
+    field().setDate(u"2020-02-29");
+    field().DataType(5);  // shows the date in the caption: the caption comes after it
     field().Caption(u"张三 \"the first\"");
     field().FontSize(12);
     field().Locked(platform::kTrue);
     field().BackColor(0x00112233);
-    field().setDate(u"2020-02-29");
-    field().DataType(5);
     host.log.Clear();
   }
 
@@ -57,12 +57,13 @@ TEST(MemoryForm, SaveThenLoadGivesEachControlItsValues) {
   EXPECT_EQ(loaded.bar().Max(), 250);
   EXPECT_EQ(loaded.bar().Min(), 10);
   EXPECT_EQ(loaded.bar().Value(), 40);
-  EXPECT_EQ(loaded.field().Caption(), saved.field().Caption());
+  EXPECT_EQ(loaded.field().Caption(), u"张三 \"the first\"");
   EXPECT_EQ(loaded.field().FontSize(), 12);
   EXPECT_EQ(loaded.field().Locked(), platform::kTrue);
   EXPECT_EQ(loaded.field().BackColor(), 0x00112233);
   EXPECT_EQ(loaded.field().DataType(), 5);
   EXPECT_EQ(loaded.field().setDate(), saved.field().setDate());
+  EXPECT_NE(loaded.field().setDate(), BarAndField().field().setDate());  // not today's
   // The scratch controls the load tried the values on first live on hosts of their own.
   EXPECT_EQ(loaded.host.log.Only({Action::Host}), (Lines{"ReadProperties", "ReadProperties"}));
   EXPECT_EQ(loaded.form.SaveText(), text);
