@@ -1,7 +1,8 @@
-// The block function and the parts of the short-message way around it that do not depend on the
-// register width, written once over a lane-vector traits type V and included by each kernel's file
-// (batch_avx2.cpp, batch_avx512.cpp). That file first defines DIGEST_LANES_TARGET, the target
-// attribute of its instruction set, which every function here then carries, and a traits type with:
+// The block function, unrolled from digest/steps.h, and the parts of the short-message way around
+// it that do not depend on the register width, written once over a lane-vector traits type V.
+// Included by each kernel's file (batch_avx2.cpp, batch_avx512.cpp). That
+// file first defines DIGEST_LANES_TARGET, the target attribute of its instruction set, which every
+// function here then carries, and a traits type with:
 //   Vector, kWidth (32-bit lanes in one Vector);
 //   Add, F, G, H, I, RotateLeft<s> on Vector;
 //   Set1(word), Load(aligned p), Store(aligned p, v);
@@ -14,8 +15,10 @@
 #endif
 
 #include <cstring>
+#include <utility>
 
 #include "digest/lanes.h"
+#include "digest/steps.h"
 
 namespace digest::lanes {
 namespace {
@@ -26,28 +29,47 @@ constexpr std::size_t kGroups = 2;
 // Chaining words A, B, C, D of each group.
 template <class V>
 struct Groups {
-  typename V::Vector a[kGroups], b[kGroups], c[kGroups], d[kGroups];
+  typename V::Vector chain[4][kGroups];
 };
+
+template <class V, std::size_t round>
+DIGEST_LANES_TARGET inline typename V::Vector RoundFunction(typename V::Vector b, typename V::Vector c,
+                                                            typename V::Vector d) {
+  if constexpr (round == 0) return V::F(b, c, d);
+  if constexpr (round == 1) return V::G(b, c, d);
+  if constexpr (round == 2) return V::H(b, c, d);
+  if constexpr (round == 3) return V::I(b, c, d);
+}
+
+// Step n of kBlockSteps on the working words abcd of every group.
+template <class V, std::size_t n>
+DIGEST_LANES_TARGET inline void RunStep(typename V::Vector (&abcd)[4][kGroups], const typename V::Vector* words) {
+  constexpr BlockStep step = kBlockSteps[n];
+  constexpr auto role = StepRoles(n);
+  for (std::size_t g = 0; g < kGroups; ++g) {
+    const auto m = V::Add(words[step.word * kGroups + g], V::Set1(step.constant));
+    auto& a = abcd[role[0]][g];
+    const auto b = abcd[role[1]][g], c = abcd[role[2]][g], d = abcd[role[3]][g];
+    a = V::Add(b, V::template RotateLeft<step.shift>(V::Add(V::Add(a, m), RoundFunction<V, n / 16>(b, c, d))));
+  }
+}
+
+template <class V, std::size_t... n>
+DIGEST_LANES_TARGET inline void RunSteps(typename V::Vector (&abcd)[4][kGroups], const typename V::Vector* words,
+                                         std::index_sequence<n...>) {
+  (RunStep<V, n>(abcd, words), ...);
+}
 
 // Message word k of group g at words[k * kGroups + g]: the layout of lanes.h.
 template <class V>
 DIGEST_LANES_TARGET inline void Compress(Groups<V>& s, const typename V::Vector* words) {
-  typename V::Vector a[kGroups], b[kGroups], c[kGroups], d[kGroups];
-  for (std::size_t g = 0; g < kGroups; ++g) a[g] = s.a[g], b[g] = s.b[g], c[g] = s.c[g], d[g] = s.d[g];
-
-#define DIGEST_STEP(f, w, x, y, z, k, s, t)                                                      \
-  for (std::size_t g = 0; g < kGroups; ++g) {                                                    \
-    const auto m = V::Add(words[(k) * kGroups + g], V::Set1(t));                                 \
-    w[g] = V::Add(x[g], V::template RotateLeft<s>(V::Add(V::Add(w[g], m), V::f(x[g], y[g], z[g])))); \
+  typename V::Vector abcd[4][kGroups];
+  for (std::size_t k = 0; k < 4; ++k) {
+    for (std::size_t g = 0; g < kGroups; ++g) abcd[k][g] = s.chain[k][g];
   }
-  DIGEST_MD5_STEPS(DIGEST_STEP)
-#undef DIGEST_STEP
-
-  for (std::size_t g = 0; g < kGroups; ++g) {
-    s.a[g] = V::Add(s.a[g], a[g]);
-    s.b[g] = V::Add(s.b[g], b[g]);
-    s.c[g] = V::Add(s.c[g], c[g]);
-    s.d[g] = V::Add(s.d[g], d[g]);
+  RunSteps<V>(abcd, words, std::make_index_sequence<kBlockSteps.size()>{});
+  for (std::size_t k = 0; k < 4; ++k) {
+    for (std::size_t g = 0; g < kGroups; ++g) s.chain[k][g] = V::Add(s.chain[k][g], abcd[k][g]);
   }
 }
 
@@ -56,29 +78,20 @@ template <class V>
 DIGEST_LANES_TARGET inline void CompressLanes(std::uint32_t* state, const std::uint32_t* words) {
   constexpr std::size_t kLanes = kGroups * V::kWidth;
   Groups<V> s;
-  for (std::size_t g = 0; g < kGroups; ++g) {
-    s.a[g] = V::Load(state + 0 * kLanes + V::kWidth * g);
-    s.b[g] = V::Load(state + 1 * kLanes + V::kWidth * g);
-    s.c[g] = V::Load(state + 2 * kLanes + V::kWidth * g);
-    s.d[g] = V::Load(state + 3 * kLanes + V::kWidth * g);
+  for (std::size_t k = 0; k < 4; ++k) {
+    for (std::size_t g = 0; g < kGroups; ++g) s.chain[k][g] = V::Load(state + k * kLanes + V::kWidth * g);
   }
   Compress<V>(s, reinterpret_cast<const typename V::Vector*>(words));
-  for (std::size_t g = 0; g < kGroups; ++g) {
-    V::Store(state + 0 * kLanes + V::kWidth * g, s.a[g]);
-    V::Store(state + 1 * kLanes + V::kWidth * g, s.b[g]);
-    V::Store(state + 2 * kLanes + V::kWidth * g, s.c[g]);
-    V::Store(state + 3 * kLanes + V::kWidth * g, s.d[g]);
+  for (std::size_t k = 0; k < 4; ++k) {
+    for (std::size_t g = 0; g < kGroups; ++g) V::Store(state + k * kLanes + V::kWidth * g, s.chain[k][g]);
   }
 }
 
 // Every lane of every group starts from the initial words A, B, C, D.
 template <class V>
 DIGEST_LANES_TARGET inline void StartGroups(Groups<V>& s, const std::uint32_t* initialWords) {
-  for (std::size_t g = 0; g < kGroups; ++g) {
-    s.a[g] = V::Set1(initialWords[0]);
-    s.b[g] = V::Set1(initialWords[1]);
-    s.c[g] = V::Set1(initialWords[2]);
-    s.d[g] = V::Set1(initialWords[3]);
+  for (std::size_t k = 0; k < 4; ++k) {
+    for (std::size_t g = 0; g < kGroups; ++g) s.chain[k][g] = V::Set1(initialWords[k]);
   }
 }
 
@@ -89,8 +102,8 @@ DIGEST_LANES_TARGET inline void StoreResults(const Groups<V>& s, std::size_t cou
                                              std::span<BatchDigest> results) {
   for (std::size_t g = 0; g < kGroups; ++g) {
     // Each lane's A, B, C, D side by side: lane 4q + c in quarter q of out[c].
-    const auto ab0 = V::UnpackLo32(s.a[g], s.b[g]), ab1 = V::UnpackHi32(s.a[g], s.b[g]);
-    const auto cd0 = V::UnpackLo32(s.c[g], s.d[g]), cd1 = V::UnpackHi32(s.c[g], s.d[g]);
+    const auto ab0 = V::UnpackLo32(s.chain[0][g], s.chain[1][g]), ab1 = V::UnpackHi32(s.chain[0][g], s.chain[1][g]);
+    const auto cd0 = V::UnpackLo32(s.chain[2][g], s.chain[3][g]), cd1 = V::UnpackHi32(s.chain[2][g], s.chain[3][g]);
     alignas(64) std::uint32_t out[4][V::kWidth];
     V::Store(out[0], V::UnpackLo64(ab0, cd0));
     V::Store(out[1], V::UnpackHi64(ab0, cd0));
