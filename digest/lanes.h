@@ -1,7 +1,8 @@
 // The block function on many independent messages side by side: one message per 32-bit lane of
-// a SIMD register. The batch entry (batch.cpp) feeds the lanes; each kernel lives in a source file
-// of its own whose functions carry their instruction set as a target attribute, and is called
-// only when the CPU has that set.
+// a SIMD register. Messages of one block go in by DigestShort*, the others by the batch entry
+// (batch.cpp) one block per kernel call. Each instruction set lives in a source file of its own
+// whose functions carry it as a target attribute, and is called only when the CPU has that set;
+// what they share is written once in lanes_kernel.h.
 //
 // Layout, for L lanes: `words` holds message word k of lane n at words[k * L + n] (16 x L words,
 // one 64-byte block per lane); `state` holds chaining word A, B, C, D of lane n at
