@@ -41,9 +41,9 @@ template <class V, std::size_t round>
 DIGEST_LANES_TARGET inline typename V::Vector RoundFunction(typename V::Vector b, typename V::Vector c,
                                                             typename V::Vector d) {
   if constexpr (round == 0) return V::F(b, c, d);
-  if constexpr (round == 1) return V::G(b, c, d);
-  if constexpr (round == 2) return V::H(b, c, d);
-  if constexpr (round == 3) return V::I(b, c, d);
+  else if constexpr (round == 1) return V::G(b, c, d);
+  else if constexpr (round == 2) return V::H(b, c, d);
+  else return V::I(b, c, d);
 }
 
 // Step n of kBlockSteps on the working words abcd of every group.
