@@ -32,6 +32,8 @@ void DigestScalar(std::span<const std::span<const std::uint8_t>> messages,
 #if DESKLETS_DIGEST_LANES
 
 using Kernel = void (*)(std::uint32_t* state, const std::uint32_t* words);
+using ShortDigester = void (*)(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                               const std::uint32_t* initialWords);
 
 // Feeds L lanes one block each per kernel call with the messages of more than one block (the
 // short ones go their own quicker way). A lane takes the next message as soon as its last one is
@@ -160,16 +162,12 @@ class LaneFeeder {
 
 static_assert(std::endian::native == std::endian::little, "the lanes read message words as stored");
 
-void DigestAvx512(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-                  const InitialValues& initialValues) {
-  lanes::DigestShortAvx512(messages, results, initialValues.data());
-  LaneFeeder<lanes::kAvx512Lanes>(messages, results, initialValues).Run(lanes::CompressAvx512);
-}
-
-void DigestAvx2(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-                const InitialValues& initialValues) {
-  lanes::DigestShortAvx2(messages, results, initialValues.data());
-  LaneFeeder<lanes::kAvx2Lanes>(messages, results, initialValues).Run(lanes::CompressAvx2);
+// Short messages first, on their own quicker way; then the rest, L lanes per kernel call.
+template <std::size_t L>
+void DigestOnLanes(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                   const InitialValues& initialValues, ShortDigester digestShort, Kernel kernel) {
+  digestShort(messages, results, initialValues.data());
+  LaneFeeder<L>(messages, results, initialValues).Run(kernel);
 }
 
 #endif
@@ -232,8 +230,13 @@ void DigestBatch(std::span<const std::span<const std::uint8_t>> messages,
   if (messages.size() != results.size()) platform::Raise(platform::kInvalidCall);
   switch (ResolveBatchPath(path)) {
 #if DESKLETS_DIGEST_LANES
-    case BatchPath::Avx512: DigestAvx512(messages, results, initialValues); break;
-    case BatchPath::Avx2: DigestAvx2(messages, results, initialValues); break;
+    case BatchPath::Avx512:
+      DigestOnLanes<lanes::kAvx512Lanes>(messages, results, initialValues, lanes::DigestShortAvx512,
+                                         lanes::CompressAvx512);
+      break;
+    case BatchPath::Avx2:
+      DigestOnLanes<lanes::kAvx2Lanes>(messages, results, initialValues, lanes::DigestShortAvx2, lanes::CompressAvx2);
+      break;
 #endif
     default: DigestScalar(messages, results, initialValues); break;
   }

@@ -96,7 +96,7 @@ class BatchTest : public ::testing::TestWithParam<BatchPath> {
 TEST_P(BatchTest, MixedShortLengthsAgreeWithEngineAndOpenSsl) {
   const InitialValues randomWords = {0x01234567, 0xFFFFFFFF, 0x00000000, 0x80000000};
   for (const InitialValues& words : {kSealtextInitialValues, kRfc1321InitialValues, randomWords}) {
-    // Batch sizes around the lane counts (8, 16, 32) and well past them.
+    // Batch sizes around the register widths (8, 16) and lane counts (16, 32), and well past them.
     for (const std::size_t size : {0, 1, 7, 15, 16, 17, 31, 32, 33, 100, 513}) {
       std::vector<std::size_t> lengths(size);
       for (auto& length : lengths) length = std::uniform_int_distribution<std::size_t>(0, 300)(random_);
