@@ -101,8 +101,8 @@ std::vector<std::string> Passwords(std::int64_t length) {
   return passwords;
 }
 
-// Arg 0: passwords of 6 to 16 characters, as a password list has them, with 8 texts of 1,000 to
-// 32,767 bytes among them (Arg 0 alone has none of those).
+// Passwords of 6 to 16 characters, as a password list has them; withLong puts 8 texts of 1,000 to
+// 32,767 bytes among them.
 std::vector<std::string> MixedPasswords(bool withLong) {
   std::vector<std::string> passwords;
   std::uint32_t x = 7;
@@ -136,7 +136,12 @@ void BatchDigests(benchmark::State& state, digest::BatchPath path) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(messages.size()));
   state.SetLabel(std::string(digest::BatchPathName(digest::ResolveBatchPath(path))));
 }
-BENCHMARK_CAPTURE(BatchDigests, auto, digest::BatchPath::Auto)->Name("Batch/DigestBatch/auto")->Arg(8)->Arg(16)->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BatchDigests, automatic, digest::BatchPath::Auto)
+    ->Name("Batch/DigestBatch/auto")
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(0)
+    ->Arg(1);
 BENCHMARK_CAPTURE(BatchDigests, avx512, digest::BatchPath::Avx512)->Name("Batch/DigestBatch/avx512")->Arg(8)->Arg(16);
 BENCHMARK_CAPTURE(BatchDigests, avx2, digest::BatchPath::Avx2)->Name("Batch/DigestBatch/avx2")->Arg(8)->Arg(16);
 BENCHMARK_CAPTURE(BatchDigests, scalar, digest::BatchPath::Scalar)->Name("Batch/DigestBatch/scalar")->Arg(8)->Arg(16);

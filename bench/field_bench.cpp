@@ -11,10 +11,10 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 #include <desklets/widgets.h>
+
+#include "qt_main.h"
 
 namespace {
 
@@ -63,40 +63,20 @@ void LineEdit(benchmark::State& state) { CreateAndShow<QLineEdit>(state); }
 BENCHMARK(FieldletWidget)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(LineEdit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) results_[run.run_name.function_name] = run;
-  }
-  void PrintRatios() const {
-    auto ours = results_.find("FieldletWidget"), peer = results_.find("LineEdit");
-    if (ours == results_.end() || peer == results_.end()) return;
-    const Run& a = ours->second;
-    const Run& b = peer->second;
-    const double heapA = a.counters.at("heap_bytes/widget").value, heapB = b.counters.at("heap_bytes/widget").value;
-    std::printf("\n1,000 widgets created and shown, FieldletWidget vs QLineEdit (goal: within 3x):\n");
-    std::printf("  CPU  %8.1f ms vs %8.1f ms = %5.2fx\n", a.GetAdjustedCPUTime(), b.GetAdjustedCPUTime(),
-                a.GetAdjustedCPUTime() / b.GetAdjustedCPUTime());
-    std::printf("  wall %8.1f ms vs %8.1f ms = %5.2fx\n", a.GetAdjustedRealTime(), b.GetAdjustedRealTime(),
-                a.GetAdjustedRealTime() / b.GetAdjustedRealTime());
-    std::printf("  heap %8.0f B  vs %8.0f B  per widget = %5.2fx\n", heapA, heapB, heapA / heapB);
-  }
-
- private:
-  std::map<std::string, Run> results_;
-};
+void PrintRatios(const bench::Runs& runs) {
+  auto ours = runs.find("FieldletWidget"), peer = runs.find("LineEdit");
+  if (ours == runs.end() || peer == runs.end()) return;
+  const auto& a = ours->second;
+  const auto& b = peer->second;
+  const double heapA = a.counters.at("heap_bytes/widget").value, heapB = b.counters.at("heap_bytes/widget").value;
+  std::printf("\n1,000 widgets created and shown, FieldletWidget vs QLineEdit (goal: within 3x):\n");
+  std::printf("  CPU  %8.1f ms vs %8.1f ms = %5.2fx\n", a.GetAdjustedCPUTime(), b.GetAdjustedCPUTime(),
+              a.GetAdjustedCPUTime() / b.GetAdjustedCPUTime());
+  std::printf("  wall %8.1f ms vs %8.1f ms = %5.2fx\n", a.GetAdjustedRealTime(), b.GetAdjustedRealTime(),
+              a.GetAdjustedRealTime() / b.GetAdjustedRealTime());
+  std::printf("  heap %8.0f B  vs %8.0f B  per widget = %5.2fx\n", heapA, heapB, heapA / heapB);
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunOnQt(argc, argv, PrintRatios); }

@@ -19,17 +19,16 @@
 
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "gauge/gaugelet.h"
+#include "host/property_bag.h"
 #include "host/qt/qt_control.h"
 #include "host/qt/qt_host.h"
-#include "host/property_bag.h"
+#include "qt_main.h"
 
 namespace {
 
@@ -109,8 +108,7 @@ class PaintCounter : public QObject {
 };
 
 void ReportPaints(benchmark::State& state, const PaintCounter& counter) {
-  state.counters["paints/iter"] =
-      benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
+  state.counters["paints/iter"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
 }
 
 // ---- memory ----
@@ -267,66 +265,40 @@ BENCHMARK(PeerResize)->Name("Resize/QProgressBar")->Apply(Timed);
 
 // ---- the ratios, after the usual table ----
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) results_[NameOf(run)] = run;
-  }
+double Value(const benchmark::UserCounters& c, const char* key) {
+  auto it = c.find(key);
+  return it == c.end() ? 0 : it->second.value;
+}
 
-  void PrintRatios() const {
-    std::printf("\nGaugelet against QProgressBar (%s style, %s platform)\n",
-                qPrintable(QApplication::style()->name()), qPrintable(QGuiApplication::platformName()));
-    for (const auto& [name, run] : results_) {
-      if (name.rfind("Memory/", 0) != 0) continue;
-      const auto& c = run.counters;
-      std::printf("  %-22s first bar: Gaugelet %8.0f KiB, QProgressBar %6.0f KiB", name.c_str(),
-                  Value(c, "Gaugelet_first_KiB"), Value(c, "QProgressBar_first_KiB"));
-      if (c.count("Gaugelet_KiB/bar") != 0) {
-        const double ours = Value(c, "Gaugelet_KiB/bar"), peer = Value(c, "QProgressBar_KiB/bar");
-        std::printf("; each bar after it: Gaugelet %5.1f KiB (target <= 64, goal 16), QProgressBar %5.1f KiB = %.1fx",
-                    ours, peer, ours / peer);
-      }
-      std::printf("\n");
+void Ratio(const bench::Runs& runs, const std::string& figure, const char* what, const char* target) {
+  auto ours = runs.find(figure + "/Gaugelet"), peer = runs.find(figure + "/QProgressBar");
+  if (ours == runs.end() || peer == runs.end()) return;
+  const double a = ours->second.GetAdjustedCPUTime(), b = peer->second.GetAdjustedCPUTime();
+  const double wallA = ours->second.GetAdjustedRealTime(), wallB = peer->second.GetAdjustedRealTime();
+  std::printf("  %-52s CPU %8.1f us vs %8.1f us = %5.2fx%s; wall %8.1f us vs %8.1f us = %5.2fx\n", what, a, b, a / b,
+              target, wallA, wallB, wallA / wallB);
+}
+
+void PrintRatios(const bench::Runs& runs) {
+  std::printf("\nGaugelet against QProgressBar (%s style, %s platform)\n", qPrintable(QApplication::style()->name()),
+              qPrintable(QGuiApplication::platformName()));
+  for (const auto& [name, run] : runs) {
+    if (name.rfind("Memory/", 0) != 0) continue;
+    const auto& c = run.counters;
+    std::printf("  %-22s first bar: Gaugelet %8.0f KiB, QProgressBar %6.0f KiB", name.c_str(),
+                Value(c, "Gaugelet_first_KiB"), Value(c, "QProgressBar_first_KiB"));
+    if (c.count("Gaugelet_KiB/bar") != 0) {
+      const double ours = Value(c, "Gaugelet_KiB/bar"), peer = Value(c, "QProgressBar_KiB/bar");
+      std::printf("; each bar after it: Gaugelet %5.1f KiB (target <= 64, goal 16), QProgressBar %5.1f KiB = %.1fx",
+                  ours, peer, ours / peer);
     }
-    Ratio("ValueSet", "accepted Value set + DoEvents vs setValue + processEvents", " (target <= 1.0x)");
-    Ratio("FirstShown", "first bar shown (create, Initialize, first paint)", "");
-    Ratio("Resize", "resize to a new width, repainted", "");
+    std::printf("\n");
   }
-
- private:
-  // The name as registered, with its argument: "Memory/Form/100", "ValueSet/Gaugelet".
-  static std::string NameOf(const Run& run) {
-    const auto& name = run.run_name;
-    return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
-  }
-  static double Value(const benchmark::UserCounters& c, const char* key) {
-    auto it = c.find(key);
-    return it == c.end() ? 0 : it->second.value;
-  }
-  void Ratio(const std::string& figure, const char* what, const char* target) const {
-    auto ours = results_.find(figure + "/Gaugelet"), peer = results_.find(figure + "/QProgressBar");
-    if (ours == results_.end() || peer == results_.end()) return;
-    const double a = ours->second.GetAdjustedCPUTime(), b = peer->second.GetAdjustedCPUTime();
-    const double wallA = ours->second.GetAdjustedRealTime(), wallB = peer->second.GetAdjustedRealTime();
-    std::printf("  %-52s CPU %8.1f us vs %8.1f us = %5.2fx%s; wall %8.1f us vs %8.1f us = %5.2fx\n", what, a, b,
-                a / b, target, wallA, wallB, wallA / wallB);
-  }
-
-  std::map<std::string, Run> results_;
-};
+  Ratio(runs, "ValueSet", "accepted Value set + DoEvents vs setValue + processEvents", " (target <= 1.0x)");
+  Ratio(runs, "FirstShown", "first bar shown (create, Initialize, first paint)", "");
+  Ratio(runs, "Resize", "resize to a new width, repainted", "");
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunOnQt(argc, argv, PrintRatios); }

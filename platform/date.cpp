@@ -36,7 +36,7 @@ CivilDate CivilFromDays(long long z) {
   return {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
 }
 
-// Compile-time constants: other files' static initializers build dates through these.
+// Day 0 of the serials, 1899-12-30, in days since 1970-01-01.
 constexpr long long kEpochDays = DaysFromCivil(1899, 12, 30);
 
 // The serial of the first and of the day after the last representable date.

@@ -6,7 +6,6 @@
 
 namespace platform {
 
-// Appends the code point's UTF-8 bytes.
 void AppendUtf8(std::string& out, char32_t c);
 // Unpaired surrogates become U+FFFD.
 std::string ToUtf8(std::u16string_view text);

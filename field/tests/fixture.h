@@ -12,9 +12,9 @@
 #include "host/memory/control_instance.h"
 #include "host/memory/date_picker.h"
 #include "host/memory/property_bag.h"
-#include "host/memory/test_support.h"
 #include "host/memory/user_input.h"
 #include "platform/date.h"
+#include "test_support/row_name.h"
 
 namespace field::testing {
 

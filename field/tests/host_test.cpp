@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"NotADate", Variant::String(u"tomorrow"), 380, DesignDate()},
         ValueCase{"Empty", Variant::String(u""), 380, DesignDate()},
         ValueCase{"Boolean", Variant::Boolean(true), 380, DesignDate()}),
-    host::memory::RowName());
+    test_support::RowName());
 
 TEST_F(FieldTest, PickerFontTakesAWholeNumberOrANumberText) {
   host.locale.decimalSeparator = u',';
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HiddenFocus,
                          ::testing::Values(HiddenCase{"TextBox", [](FieldTest& ft) { ft.Txt().SetFocus(); }},
                                            HiddenCase{"Picker",
                                                       [](FieldTest& ft) { ft.dtp().Call("SetFocus", {}); }}),
-                         host::memory::RowName());
+                         test_support::RowName());
 
 TEST_F(FieldTest, FocusArrivingAtAVisibleEditorSkipsTheControlsGotFocus) {
   Txt().visible = true;
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Misuse{"CloseACalendarNotOpen", [](auto& u) { u.CloseCalendar(); }},
                       Misuse{"TypeADateWithoutThePicker", [](auto& u) { u.TypeDate(u"2020-01-01"); }},
                       Misuse{"ClickNothing", [](auto& u) { u.Click("Nothing"); }}),
-    host::memory::RowName());
+    test_support::RowName());
 
 TEST_F(FieldTest, PickingADayOutsideTheRangeIsRefused) {
   f().DataType(1);

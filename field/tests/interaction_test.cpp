@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"LockedClickInDateMode", 1, true, Trigger::Click, {"User: click Lb"}, ""},
         OpenCase{"LockedFocusKeepsItOnTheControl", 1, true, Trigger::Focus,
                  {"User: enter the control", "Focus UserControl"}, "UserControl"}),
-    host::memory::RowName());
+    test_support::RowName());
 
 TEST_F(FieldTest, LeavingTheTextBoxHidesItAndTheLabelKeepsTheCaption) {
   f().Caption(u"名字");
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                 u"a1", u"1",
                 {"RaiseEvent KeyPress(97)", "RaiseEvent KeyUp(65, 0)", "RaiseEvent KeyPress(49)",
                  "RaiseEvent TextChange()", "RaiseEvent KeyUp(49, 0)"}}),
-    host::memory::RowName());
+    test_support::RowName());
 
 // What a host reads to name an event and its arguments fits what the field raises: the
 // fault would be a log that names the wrong argument, or none.
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NothingElseIsHandled,
                                            Unhandled{"TextBoxKeyDown", "Txt", "KeyDown"},
                                            Unhandled{"TextBoxClick", "Txt", "Click"},
                                            Unhandled{"TextBoxGotFocus", "Txt", "GotFocus"}),
-                         host::memory::RowName());
+                         test_support::RowName());
 
 TEST_F(FieldTest, ChangingTheDateRaisesNoEvent) {
   f().DataType(1);
@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                          ft.field->Fire("dtpDate", "CloseUp");
                        },
                        [](FieldTest& ft) { EXPECT_EQ(ft.Lb().caption, u"before"); }}),
-    host::memory::RowName());
+    test_support::RowName());
 
 TEST_F(FieldTest, AHandlerGivenTheWrongArgumentsRefusesThem) {
   try {

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ResizeRule,
                                            SizeCase{"LowerPutsItAbove", 2000, 10, -5},
                                            SizeCase{"Zero", 0, 0, -15},
                                            SizeCase{"Fractional", 1234.5f, 300.25f, 285.25f}),
-                         host::memory::RowName());
+                         test_support::RowName());
 
 TEST_F(FieldTest, ResizeReadsTheSizesAtEachStep) {
   field->Resize(2500, 500);
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](FieldTest& ft) { EXPECT_EQ(ft.f().setDate(), u"1999-01-31"); }},
         LoadCase{"NoSavedDateGivesToday", [](auto&) {},
                  [](FieldTest& ft) { EXPECT_EQ(ft.f().setDate(), u"2024-03-15"); }}),
-    host::memory::RowName());
+    test_support::RowName());
 
 struct BadLoad {
   const char* name;
@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0},
         BadLoad{"DateAnObject", [](auto& b) { b.Put("PDate", Variant::Object(nullptr)); }, platform::kTypeMismatch,
                 0}),
-    host::memory::RowName());
+    test_support::RowName());
 
 TEST_F(FieldTest, AFontSizeTextThatIsNoNumberStopsAtTheLabel) {
   MemoryPropertyBag bag;

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "PropertyChanged \"PDataType\""}},
         LetCase{"SetDateHandsTheTextToThePickerOnly", [](Fieldlet& f) { f.setDate(u"2020-02-29"); },
                 {"dtpDate.Value = \"2020-02-29\"", "PropertyChanged \"PDate\""}}),
-    host::memory::RowName());
+    test_support::RowName());
 
 struct GetCase {
   const char* name;
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         GetCase{"SetDateDesignValue", [](FieldTest&) {}, "setDate", Variant::String(u"2012-09-06")},
         GetCase{"SetDateAfterLet", [](FieldTest& ft) { ft.f().setDate(u"1999-12-31"); }, "setDate",
                 Variant::String(u"1999-12-31")}),
-    host::memory::RowName());
+    test_support::RowName());
 
 TEST_F(FieldTest, FontSizeReachesTheLabelAndThePickerFont) {
   f().FontSize(14);
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DateText,
                          ::testing::Values(LocaleCase{"Iso", u"yyyy-MM-dd", u"2012-09-06"},
                                            LocaleCase{"DayFirst", u"d/M/yyyy", u"6/9/2012"},
                                            LocaleCase{"Chinese", u"yyyy/M/d", u"2012/9/6"}),
-                         host::memory::RowName());
+                         test_support::RowName());
 
 struct FailCase {
   const char* name;
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"SetDateNoSuchDay", "", Access::Any, [](Fieldlet& f) { f.setDate(u"2021-02-29"); },
                  platform::kInvalidPropertyValue,
                  [](FieldTest& ft) { EXPECT_EQ(ft.f().setDate(), u"2012-09-06"); }}),
-    host::memory::RowName());
+    test_support::RowName());
 
 TEST_F(FieldTest, FontSizeBeyondThirtyTwoBitsOverflows) {
   Txt().font.size = 3e9f;

@@ -10,7 +10,7 @@
 #include "gauge/gaugelet.h"
 #include "host/memory/control_instance.h"
 #include "host/memory/property_bag.h"
-#include "host/memory/test_support.h"
+#include "test_support/row_name.h"
 
 namespace gauge::testing {
 

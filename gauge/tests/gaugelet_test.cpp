@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         LetCase{"ValueBelowMinRefused", 100, 20, 50, "Value", 19, false},
         LetCase{"ValueAboveMaxRefused", 100, 20, 50, "Value", 101, false},
         LetCase{"SameValueAgainAccepted", 100, 0, 50, "Value", 50, true}),
-    host::memory::RowName());
+    test_support::RowName());
 
 TEST_F(BarTest, OrderOfSetsMatters) {
   g().Min(500);  // Max is still 100
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{"TwoThirdsRoundsUp", 3, 2, u"67%", 2.0 / 3},
                       DisplayCase{"ExactHalfPercentRoundsAway", 8, 1, u"13%", 0.125},
                       DisplayCase{"LargestRange", INT_MAX, INT_MAX, u"100%", 1.0}),
-    host::memory::RowName());
+    test_support::RowName());
 
 struct FailureCase {
   const char* name;
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Yield", "UserControl.DoEvents", Access::Call,
                     {"PropertyChanged \"Value\"", "Label1.Caption = \"25%\"",
                      "pngFront.Visible = True", "pngFront.Width = 2868.75"}}),
-    host::memory::RowName());
+    test_support::RowName());
 
 TEST_F(BarTest, FailingMessageBoxStillRefusesQuietly) {
   host.Fail("UserControl.MsgBox", 5);

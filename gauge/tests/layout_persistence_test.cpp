@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                  100, 0, 40, u"40%", true},
         LoadCase{"OverflowingValueKeepsItsField",
                  [](auto& b) { b.Put("Value", Variant::Double(1e10)); }, 100, 0, 0, u"0%", false}),
-    host::memory::RowName());
+    test_support::RowName());
 
 TEST_F(BarTest, SavedMaxOfZeroLoadsAndTheRefreshFailsAtItsDivision) {
   Put(100, 0, 30);

@@ -1,6 +1,6 @@
 // Checks the edit field's toolbox bitmap pixel by pixel and the icon's layout.
 #include "field/art/art.h"
-#include "tools/artgen/toolbox_check.h"
+#include "test_support/toolbox_check.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-using artgen::check::Little;
-using artgen::check::Rgb;
+using test_support::Little;
+using test_support::Rgb;
 
 constexpr Rgb kBackground = {0xEC, 0xE9, 0xD8};
 
@@ -35,18 +35,18 @@ constexpr std::array<RowBand, 9> kToolboxRows = {{
 
 TEST(ToolboxBitmap, HeaderIs16By15BottomUp24Bit)
 {
-    artgen::check::ExpectToolboxHeader(field::art::ToolboxBitmap());
+    test_support::ExpectToolboxHeader(field::art::ToolboxBitmap());
 }
 
 TEST(ToolboxBitmap, PixelsMatchTheTextBoxPicture)
 {
-    artgen::check::ToolboxPixels want{};
+    test_support::ToolboxPixels want{};
     int rowsSeen = 0;
     for (const RowBand& band : kToolboxRows)
         for (int y = band.first; y <= band.last; ++y, ++rowsSeen)
             for (int x = 0; x < 16; ++x) want[std::size_t(y)][std::size_t(x)] = (x == 0 || x == 15) ? band.ends : band.middle;
     ASSERT_EQ(rowsSeen, 15);
-    artgen::check::ExpectToolboxPixels(field::art::ToolboxBitmap(), want);
+    test_support::ExpectToolboxPixels(field::art::ToolboxBitmap(), want);
 }
 
 // Each image: BITMAPINFOHEADER (height counts colour and mask rows), a

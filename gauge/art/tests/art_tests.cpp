@@ -1,7 +1,7 @@
 // Decodes the pictures compiled into gauge_art and checks them against the
 // look the progress bar is drawn with.
 #include "gauge/art/art.h"
-#include "tools/artgen/toolbox_check.h"
+#include "test_support/toolbox_check.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -17,7 +17,7 @@
 
 namespace {
 
-using artgen::check::Rgb;
+using test_support::Rgb;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
@@ -309,16 +309,16 @@ constexpr std::array<Region, 5> kToolbox = {{
 
 TEST(ToolboxBitmap, HeaderIs16By15BottomUp24Bit)
 {
-    artgen::check::ExpectToolboxHeader(gauge::art::ToolboxBitmap());
+    test_support::ExpectToolboxHeader(gauge::art::ToolboxBitmap());
 }
 
 TEST(ToolboxBitmap, PixelsMatchTheLayout)
 {
-    artgen::check::ToolboxPixels want{};
+    test_support::ToolboxPixels want{};
     for (const Region& region : kToolbox)
         for (int y = region.top; y <= region.bottom; ++y)
             for (int x = region.left; x <= region.right; ++x) want[std::size_t(y)][std::size_t(x)] = region.colour;
-    artgen::check::ExpectToolboxPixels(gauge::art::ToolboxBitmap(), want);
+    test_support::ExpectToolboxPixels(gauge::art::ToolboxBitmap(), want);
 }
 
 }  // namespace

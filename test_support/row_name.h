@@ -1,11 +1,11 @@
-// Helpers shared by the controls' tests on the reference host.
+// Helpers shared by table-driven tests.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace host::memory {
+namespace test_support {
 
 // Names a row of a parameterized table after its `name` field.
 struct RowName {
@@ -15,4 +15,4 @@ struct RowName {
   }
 };
 
-}  // namespace host::memory
+}  // namespace test_support
