@@ -45,6 +45,11 @@ void Constituent::Use(Access access, std::string_view member, const Variant& val
   Use(access, member, std::span<const Variant>(&value, 1));
 }
 
+Variant Constituent::Read(std::string_view member, Variant value) {
+  Use(Access::Get, member, value);
+  return value;
+}
+
 void Constituent::SetVisible(bool value) {
   visible = value;
   Show();

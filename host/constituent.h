@@ -52,6 +52,8 @@ class Constituent {
   // Goes first in every member the control uses: the site's Using hook.
   void Use(Access access, std::string_view member, std::span<const platform::Variant> values = {});
   void Use(Access access, std::string_view member, const platform::Variant& value);
+  // A member read by name: Use, then the value.
+  platform::Variant Read(std::string_view member, platform::Variant value);
 
   void SetVisible(bool value);
   // Moves to left and, where given, top, width and height (each only with those before it);

@@ -11,24 +11,14 @@ using platform::SameName;
 using platform::Variant;
 
 ObjectConstituent::ObjectConstituent(SiteBase& site, const ConstituentDesign& design)
-    : Constituent(site, design), progId(design.progId), propertyBag(design.propertyBag) {}
-
-const Variant* ObjectConstituent::BagEntry(std::string_view key) const {
-  for (const auto& s : propertyBag)
-    if (s.name == key) return &s.value;
-  return nullptr;
-}
+    : Constituent(site, design), progId(design.progId) {}
 
 Variant ObjectConstituent::Get(std::string_view member) {
-  auto read = [&](Variant v) {
-    Use(Access::Get, member, v);
-    return v;
-  };
-  if (SameName(member, "Left")) return read(Variant::Single(left));
-  if (SameName(member, "Top")) return read(Variant::Single(top));
-  if (SameName(member, "Width")) return read(Variant::Single(width));
-  if (SameName(member, "Height")) return read(Variant::Single(height));
-  if (SameName(member, "Visible")) return read(Variant::Boolean(visible));
+  if (SameName(member, "Left")) return Read(member, Variant::Single(left));
+  if (SameName(member, "Top")) return Read(member, Variant::Single(top));
+  if (SameName(member, "Width")) return Read(member, Variant::Single(width));
+  if (SameName(member, "Height")) return Read(member, Variant::Single(height));
+  if (SameName(member, "Visible")) return Read(member, Variant::Boolean(visible));
   return GetOwn(member);
 }
 

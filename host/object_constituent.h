@@ -6,7 +6,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "host/constituent.h"
 #include "platform/dispatch.h"
@@ -18,9 +17,6 @@ class ObjectConstituent : public Constituent, public platform::Dispatch {
   ObjectConstituent(SiteBase& site, const ConstituentDesign& design);
 
   std::string progId;
-  // The object's own saved state, as the designer left it.
-  std::vector<Setting> propertyBag;
-  const platform::Variant* BagEntry(std::string_view key) const;
 
   platform::Variant Get(std::string_view member) override;
   void Let(std::string_view member, const platform::Variant& value) override;

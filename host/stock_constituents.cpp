@@ -93,7 +93,7 @@ std::int16_t TextBoxConstituent::Locked() {
 }
 void TextBoxConstituent::Locked(std::int16_t value) {
   Use(Access::Set, "Locked", Flag(value));
-  locked = value;
+  locked = platform::Bool16(value != 0);  // a boolean, as a real text box keeps it
 }
 std::int32_t TextBoxConstituent::BackColor() {
   Use(Access::Get, "BackColor", Variant::Long(backColor));

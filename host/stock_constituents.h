@@ -48,7 +48,7 @@ class TextBoxConstituent : public Constituent, public TextBox {
  public:
   TextBoxConstituent(SiteBase& site, const ConstituentDesign& design) : Constituent(site, design) {}
 
-  std::int16_t locked = 0;
+  std::int16_t locked = 0;  // -1 or 0
   std::int32_t backColor = kTextBoxBackColor;
   FontDesc font;
 

@@ -36,7 +36,13 @@ void MemoryTextBox::Focus() { MoveFocus(owner_, name()); }
 // ---- MemoryObject ----
 
 MemoryObject::MemoryObject(ControlInstance& owner, const ConstituentDesign& design)
-    : ObjectConstituent(owner, design), owner_(owner) {}
+    : ObjectConstituent(owner, design), propertyBag(design.propertyBag), owner_(owner) {}
+
+const Variant* MemoryObject::BagEntry(std::string_view key) const {
+  for (const auto& s : propertyBag)
+    if (s.name == key) return &s.value;
+  return nullptr;
+}
 
 Variant MemoryObject::Call(std::string_view member, std::span<const Variant> args) {
   Variant result = ObjectConstituent::Call(member, args);

@@ -41,6 +41,10 @@ class MemoryObject : public ObjectConstituent {
  public:
   MemoryObject(ControlInstance& owner, const ConstituentDesign& design);
 
+  // The object's own saved state, as the designer left it.
+  std::vector<Setting> propertyBag;
+  const platform::Variant* BagEntry(std::string_view key) const;
+
   // The arguments of the last Move, as passed (their types included).
   std::vector<platform::Variant> lastMoveArgs;
 

@@ -23,14 +23,10 @@ double MemoryDatePicker::Accept(const Variant& v) const {
 
 Variant MemoryDatePicker::GetOwn(std::string_view member) {
   using platform::SameName;
-  auto read = [&](Variant v) {
-    Use(Access::Get, member, v);
-    return v;
-  };
-  if (SameName(member, "Value")) return read(Variant::Date(value));
-  if (SameName(member, "Font")) return read(Variant::Object(font));
-  if (SameName(member, "MinDate")) return read(Variant::Date(minDate));
-  if (SameName(member, "MaxDate")) return read(Variant::Date(maxDate));
+  if (SameName(member, "Value")) return Read(member, Variant::Date(value));
+  if (SameName(member, "Font")) return Read(member, Variant::Object(font));
+  if (SameName(member, "MinDate")) return Read(member, Variant::Date(minDate));
+  if (SameName(member, "MaxDate")) return Read(member, Variant::Date(maxDate));
   return MemoryObject::GetOwn(member);
 }
 
