@@ -1,23 +1,20 @@
 #include "host/memory/control_instance.h"
 
-#include <fstream>
-#include <iterator>
-
-#include "platform/error.h"
-#include "platform/format.h"
-#include "platform/text.h"
-
 namespace host::memory {
 
 using platform::Variant;
 
+namespace {
+constexpr std::string_view kSite = "UserControl";
+}  // namespace
+
 ControlInstance::ControlInstance(MemoryHost& host, std::shared_ptr<UserControl> control)
-    : host_(host), control_(std::move(control)) {
+    : SiteBase(host, std::move(control)), host_(host) {
   const ControlDesign& design = control_->Design();
   width = design.width;
   height = design.height;
   picture = design.picture;
-  for (const auto& c : design.constituents) constituents_.push_back(CreateConstituent(*this, c));
+  CreateConstituents(MemoryClasses());
   control_->SetSite(this);
 }
 
@@ -52,77 +49,69 @@ bool ControlInstance::Fire(std::string_view constituent, std::string_view event,
   return control_->OnConstituentEvent(constituent, event, args);
 }
 
-template <class T>
-T& ControlInstance::Named(std::string_view name) {
-  for (auto& c : constituents_) {
-    if (c->name() != name) continue;
-    if (auto* typed = dynamic_cast<T*>(c.get())) return *typed;
-    platform::Raise(platform::kTypeMismatch,
-                    "Constituent " + std::string(name) + " is of another kind");
-  }
-  platform::Raise(platform::kInvalidCall, "No constituent named " + std::string(name));
+void ControlInstance::Using(std::string_view subject, Access access, std::string_view member,
+                            std::span<const Variant> values) {
+  host_.Check(std::string(subject) + "." + std::string(member), access);
+  host_.log.Add(LogEntry::Use(subject, access, member, values));
 }
 
-MemoryConstituent& ControlInstance::constituent(std::string_view name) { return Named<MemoryConstituent>(name); }
-MemoryLabel& ControlInstance::label(std::string_view name) { return Named<MemoryLabel>(name); }
-MemoryTextBox& ControlInstance::textBox(std::string_view name) { return Named<MemoryTextBox>(name); }
-MemoryLine& ControlInstance::line(std::string_view name) { return Named<MemoryLine>(name); }
-MemoryObject& ControlInstance::object(std::string_view name) { return Named<MemoryObject>(name); }
-
-host::Label& ControlInstance::LabelNamed(std::string_view name) { return label(name); }
-host::TextBox& ControlInstance::TextBoxNamed(std::string_view name) { return textBox(name); }
-host::Line& ControlInstance::LineNamed(std::string_view name) { return line(name); }
-platform::Dispatch& ControlInstance::ObjectNamed(std::string_view name) { return object(name); }
-
 float ControlInstance::Width() {
-  host_.Check("UserControl.Width", Access::Get);
-  host_.log.Add(Action::Get, "UserControl.Width -> " + Describe(width));
+  Using(kSite, Access::Get, "Width", std::array{Variant::Single(width)});
   return width;
 }
 
 void ControlInstance::Width(float value) {
-  host_.Check("UserControl.Width", Access::Set);
-  host_.log.Add(Action::Set, "UserControl.Width = " + Describe(value));
+  Using(kSite, Access::Set, "Width", std::array{Variant::Single(value)});
   width = value;
 }
 
 float ControlInstance::Height() {
-  host_.Check("UserControl.Height", Access::Get);
-  host_.log.Add(Action::Get, "UserControl.Height -> " + Describe(height));
+  Using(kSite, Access::Get, "Height", std::array{Variant::Single(height)});
   return height;
 }
 
 void ControlInstance::Height(float value) {
-  host_.Check("UserControl.Height", Access::Set);
-  host_.log.Add(Action::Set, "UserControl.Height = " + Describe(value));
+  Using(kSite, Access::Set, "Height", std::array{Variant::Single(value)});
   height = value;
 }
 
 void ControlInstance::Picture(const host::Picture& value) {
   host_.Check("UserControl.Picture", Access::Set);
-  host_.log.Add(Action::Set, value.empty() ? "UserControl.Picture = Nothing"
-                                           : "UserControl.Picture = <picture>");
+  host_.log.Add({.action = Action::Set,
+                 .text = value.empty() ? "UserControl.Picture = Nothing" : "UserControl.Picture = <picture>",
+                 .subject = std::string(kSite),
+                 .member = "Picture"});
   picture = value;
 }
 
 void ControlInstance::PropertyChanged(std::string_view name) {
   host_.Check("UserControl.PropertyChanged", Access::Call);
-  host_.log.Add(Action::PropertyChanged, "PropertyChanged \"" + std::string(name) + "\"");
+  host_.log.Add({.action = Action::PropertyChanged,
+                 .text = "PropertyChanged \"" + std::string(name) + "\"",
+                 .subject = std::string(kSite),
+                 .member = std::string(name)});
 }
 
 void ControlInstance::RaiseEvent(std::int32_t dispid, ByRefArgs args) {
-  std::string name = std::to_string(dispid);
-  if (const auto* events = control_->Class().eventInterface)
-    if (const auto* m = platform::FindMember(*events, dispid)) name = std::string(m->name);
-  std::string shown = "RaiseEvent " + name + "(";
-  for (std::size_t i = 0; i < args.size(); ++i) shown += (i ? ", " : "") + Describe(*args[i]);
-  host_.log.Add(Action::RaiseEvent, shown + ")");
+  LogEntry entry{.action = Action::RaiseEvent, .member = EventName(dispid)};
+  entry.text = "RaiseEvent " + entry.member + "(";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    entry.text += (i ? ", " : "") + Describe(*args[i]);
+    entry.values.push_back(*args[i]);
+  }
+  entry.text += ")";
+  host_.log.Add(std::move(entry));
   if (host_.onEvent) host_.onEvent(dispid, args);
 }
 
 std::int32_t ControlInstance::MsgBox(const platform::BStr& prompt, std::int32_t buttons) {
   host_.Check("UserControl.MsgBox", Access::Call);
-  host_.log.Add(Action::MsgBox, "MsgBox " + Quote(prompt) + ", " + std::to_string(buttons));
+  host_.log.Add({.action = Action::MsgBox,
+                 .text = "MsgBox " + Quote(prompt) + ", " + std::to_string(buttons),
+                 .subject = std::string(kSite),
+                 .member = "MsgBox",
+                 .prompt = prompt,
+                 .buttons = buttons});
   return host_.msgBoxAnswer;
 }
 
@@ -130,21 +119,5 @@ void ControlInstance::DoEvents() {
   host_.Check("UserControl.DoEvents", Access::Call);
   host_.DoEvents();
 }
-
-platform::BStr ControlInstance::Format(const Variant& value, std::u16string_view pattern,
-                                       int firstDayOfWeek, int firstWeekOfYear) {
-  return platform::Format(value, pattern, firstDayOfWeek, firstWeekOfYear, host_.locale);
-}
-
-double ControlInstance::Date() { return host_.clock(); }
-
-host::Picture ControlInstance::LoadPicture(const platform::BStr& fileName) {
-  if (fileName.empty()) return {};
-  std::ifstream in(platform::ToUtf8(fileName), std::ios::binary);
-  if (!in) platform::Raise(53, "File not found: " + platform::ToUtf8(fileName));
-  return host::Picture(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
-}
-
-const platform::Locale& ControlInstance::Locale() { return host_.locale; }
 
 }  // namespace host::memory

@@ -8,11 +8,12 @@
 
 #include "host/memory/constituents.h"
 #include "host/memory/memory_host.h"
+#include "host/site.h"
 #include "host/user_control.h"
 
 namespace host::memory {
 
-class ControlInstance : public ControlSite {
+class ControlInstance : public SiteBase {
  public:
   // Creates the constituents from the control's design-time data (bottom of the stacking order
   // first) and hands the control its site. Delivers nothing yet: call Initialize next.
@@ -31,16 +32,12 @@ class ControlInstance : public ControlSite {
   bool Fire(std::string_view constituent, std::string_view event, ByRefArgs args = {});
 
   MemoryHost& host() { return host_; }
-  UserControl& control() { return *control_; }
-  template <class C>
-  C& As() { return dynamic_cast<C&>(*control_); }
 
-  MemoryConstituent& constituent(std::string_view name);
-  MemoryLabel& label(std::string_view name);
-  MemoryTextBox& textBox(std::string_view name);
-  MemoryLine& line(std::string_view name);
-  MemoryObject& object(std::string_view name);
-  const std::vector<std::unique_ptr<MemoryConstituent>>& constituents() const { return constituents_; }
+  MemoryConstituent& constituent(std::string_view name) { return Named<MemoryConstituent>(name); }
+  MemoryLabel& label(std::string_view name) { return Named<MemoryLabel>(name); }
+  MemoryTextBox& textBox(std::string_view name) { return Named<MemoryTextBox>(name); }
+  MemoryLine& line(std::string_view name) { return Named<MemoryLine>(name); }
+  MemoryObject& object(std::string_view name) { return Named<MemoryObject>(name); }
 
   // The control's own extent and picture, as the container holds them.
   float width = 0;
@@ -49,6 +46,10 @@ class ControlInstance : public ControlSite {
   // The focus holder: a constituent's name, "UserControl" for the control itself, "" when the
   // focus is outside the control (see focus.h).
   std::string focus;
+
+  // Checks the failures injected for "<subject>.<member>", then logs the use.
+  void Using(std::string_view subject, Access access, std::string_view member,
+             std::span<const platform::Variant> values) override;
 
   // ControlSite
   float Width() override;
@@ -60,23 +61,9 @@ class ControlInstance : public ControlSite {
   void RaiseEvent(std::int32_t dispid, ByRefArgs args) override;
   std::int32_t MsgBox(const platform::BStr& prompt, std::int32_t buttons) override;
   void DoEvents() override;
-  platform::BStr Format(const Variant& value, std::u16string_view pattern, int firstDayOfWeek,
-                        int firstWeekOfYear) override;
-  double Date() override;
-  host::Picture LoadPicture(const platform::BStr& fileName) override;
-  const platform::Locale& Locale() override;
-  host::Label& LabelNamed(std::string_view name) override;
-  host::TextBox& TextBoxNamed(std::string_view name) override;
-  host::Line& LineNamed(std::string_view name) override;
-  platform::Dispatch& ObjectNamed(std::string_view name) override;
 
  private:
-  template <class T>
-  T& Named(std::string_view name);
-
   MemoryHost& host_;
-  std::shared_ptr<UserControl> control_;
-  std::vector<std::unique_ptr<MemoryConstituent>> constituents_;
 };
 
 }  // namespace host::memory

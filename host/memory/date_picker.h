@@ -18,8 +18,9 @@ class MemoryDatePicker : public MemoryObject {
   double maxDate;
   std::shared_ptr<StdFont> font;
 
-  // The date a value stands for: a date, or a date text in "yyyy-MM-dd" or the host locale's
-  // short-date pattern. 380 for anything else and for a date outside [minDate, maxDate].
+  bool TakesFocus() const override { return true; }
+
+  // The date a value stands for (host::AcceptDate within [minDate, maxDate]).
   double Accept(const platform::Variant& v) const;
 
  protected:

@@ -18,10 +18,8 @@ void MoveFocus(ControlInstance& instance, std::string_view to) {
 void EnterControl(ControlInstance& instance) {
   if (!instance.focus.empty()) return;
   const MemoryConstituent* first = nullptr;
-  for (const auto& c : instance.constituents()) {
-    bool focusable = c->kind() == ConstituentKind::TextBox || c->kind() == ConstituentKind::Object;
-    if (focusable && c->visible && (first == nullptr || c->tabIndex < first->tabIndex)) first = c.get();
-  }
+  for (const auto& c : instance.constituents())
+    if (c->TakesFocus() && c->visible && (first == nullptr || c->tabIndex < first->tabIndex)) first = c.get();
   MoveFocus(instance, first != nullptr ? std::string_view(first->name()) : kControlItself);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/font.h"
 #include "platform/convert.h"
 #include "platform/date.h"
 #include "platform/dispatch.h"
@@ -41,10 +42,33 @@ std::string Describe(const Variant& v) {
     case VarType::Double:
       if (!std::isfinite(v.AsDouble())) return NonFinite(v.AsDouble());
       return platform::ToUtf8(platform::ToString(v));
-    case VarType::Object: return "<object>";
+    case VarType::Object: return std::dynamic_pointer_cast<StdFont>(v.AsObject()) ? "<font>" : "<object>";
     case VarType::Bytes: return "<" + std::to_string(v.AsBytes().size()) + " bytes>";
     default: return platform::ToUtf8(platform::ToString(v));
   }
+}
+
+LogEntry LogEntry::Use(std::string_view subject, Access access, std::string_view member,
+                       std::span<const Variant> values) {
+  LogEntry e{.subject = std::string(subject), .member = std::string(member)};
+  e.values.assign(values.begin(), values.end());
+  const std::string full = e.subject + "." + e.member;
+  switch (access) {
+    case Access::Get:
+      e.action = Action::Get;
+      e.text = full + " -> " + Describe(values.front());
+      break;
+    case Access::Set:
+      e.action = Action::Set;
+      e.text = full + " = " + Describe(values.front());
+      break;
+    default:
+      e.action = Action::Call;
+      e.text = full;
+      for (std::size_t i = 0; i < values.size(); ++i) e.text += (i ? ", " : " ") + Describe(values[i]);
+      break;
+  }
+  return e;
 }
 
 std::vector<std::string> Log::Actions() const {

@@ -4,8 +4,6 @@
 
 namespace host::memory {
 
-MemoryHost::MemoryHost() : clock(platform::SystemToday) {}
-
 void MemoryHost::Fail(std::string member, std::int32_t number, Access access) {
   failures_.emplace(std::move(member), Failure{number, access});
 }

@@ -14,21 +14,16 @@
 #include <string_view>
 
 #include "host/memory/log.h"
+#include "host/site.h"
 #include "host/user_control.h"
 #include "platform/date.h"
 #include "platform/locale.h"
 
 namespace host::memory {
 
-enum class Access : std::uint8_t { Get = 1, Set = 2, Call = 4, Any = 7 };
-
-// The services every control on the host shares.
-class MemoryHost {
+// The services every control on the host shares: locale and clock (HostServices), and these.
+class MemoryHost : public HostServices {
  public:
-  MemoryHost();
-
-  platform::Locale locale;
-  platform::Clock clock;               // today's date; fixed by tests
   std::int32_t msgBoxAnswer = kMsgBoxResultOk;
   Log log;
 

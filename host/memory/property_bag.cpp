@@ -7,7 +7,9 @@ namespace host::memory {
 using platform::Variant;
 
 Variant MemoryPropertyBag::ReadProperty(std::string_view name, const Variant& defaultValue) {
-  if (log_ != nullptr) log_->Add(Action::Bag, "ReadProperty \"" + std::string(name) + "\"");
+  if (log_ != nullptr)
+    log_->Add({.action = Action::Bag, .text = "ReadProperty \"" + std::string(name) + "\"",
+               .member = std::string(name)});
   if (auto f = readFailures_.find(name); f != readFailures_.end()) platform::Raise(f->second);
   auto it = entries_.find(name);
   return it == entries_.end() ? defaultValue : it->second;
@@ -16,7 +18,10 @@ Variant MemoryPropertyBag::ReadProperty(std::string_view name, const Variant& de
 void MemoryPropertyBag::WriteProperty(std::string_view name, const Variant& value,
                                       const Variant& defaultValue) {
   if (log_ != nullptr)
-    log_->Add(Action::Bag, "WriteProperty \"" + std::string(name) + "\" = " + Describe(value));
+    log_->Add({.action = Action::Bag,
+               .text = "WriteProperty \"" + std::string(name) + "\" = " + Describe(value),
+               .member = std::string(name),
+               .values = {value}});
   if (auto f = writeFailures_.find(name); f != writeFailures_.end()) platform::Raise(f->second);
   // Equal to its default: nothing is stored, and an older entry must not survive either.
   if (value.type() != platform::VarType::Object && value == defaultValue) {

@@ -1,5 +1,6 @@
 #include "host/memory/user_input.h"
 
+#include "host/keys.h"
 #include "host/memory/control_instance.h"
 #include "host/memory/date_picker.h"
 #include "host/memory/focus.h"
@@ -13,22 +14,6 @@ namespace host::memory {
 using platform::Variant;
 
 namespace {
-constexpr char16_t kBackspace = 8;
-constexpr char16_t kFirstPrintable = 32;
-
-// Key codes are those of the keys: a letter's is its upper case.
-std::int16_t KeyCodeOf(char16_t c) {
-  if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return static_cast<std::int16_t>(c);
-}
-
-// A 16-bit key argument as a handler left it; it may have stored another numeric type.
-std::int16_t KeyArgument(const Variant& v) {
-  std::int32_t k = platform::ToLong(v);
-  if (k < -32768 || k > 32767) platform::Raise(platform::kOverflow, "Key argument out of range");
-  return static_cast<std::int16_t>(k);
-}
-
 void Require(bool ok, const std::string& why) {
   if (!ok) platform::Raise(platform::kInvalidCall, why);
 }
@@ -79,17 +64,17 @@ void User::Type(char16_t character, std::int16_t shift) {
   const auto typed = static_cast<char16_t>(static_cast<std::uint16_t>(KeyArgument(keyAscii)));
 
   // The box acts on the key as the handlers left it, and on its lock as it is now.
-  if (box.locked == 0 && typed != 0) {
-    std::u16string text = box.text;
-    if (typed == kBackspace) {
+  std::u16string text = box.text;
+  switch (KeyEffectOf(typed, box.locked != 0)) {
+    case KeyEffect::Backspace:
       if (!text.empty()) text.pop_back();
-    } else if (typed >= kFirstPrintable) {
-      text += typed;
-    }
-    if (text != box.text) {
-      box.text = std::move(text);
-      where_.Fire(name, "Change");
-    }
+      break;
+    case KeyEffect::Insert: text += typed; break;
+    case KeyEffect::None: break;
+  }
+  if (text != box.text) {
+    box.text = std::move(text);
+    where_.Fire(name, "Change");
   }
   Variant* const up[] = {&keyCode, &shiftState};
   where_.Fire(name, "KeyUp", up);

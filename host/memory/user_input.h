@@ -8,16 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "host/keys.h"
+
 namespace host::memory {
 
 class ControlInstance;
 class MemoryDatePicker;
 class MemoryTextBox;
 
-// Bits of the Shift argument of the key events.
-inline constexpr std::int16_t kShiftMask = 1;
-inline constexpr std::int16_t kCtrlMask = 2;
-inline constexpr std::int16_t kAltMask = 4;
+// Bits of the Shift argument of the key events (host/keys.h).
+using host::kAltMask;
+using host::kCtrlMask;
+using host::kShiftMask;
 
 class User {
  public:
@@ -28,8 +30,8 @@ class User {
   void DoubleClick(std::string_view constituent);
 
   // One character key into the focused text box: KeyDown, KeyPress(KeyAscii), then the text box
-  // acts on the KeyAscii the handlers left (0 nothing, 8 deletes the last character, other
-  // control characters nothing, the rest is appended; a locked box changes nothing), Change when
+  // acts on the KeyAscii the handlers left (host::KeyEffectOf: a backspace deletes the last
+  // character, a printable one is appended), Change when
   // the text changed, KeyUp(KeyCode, Shift). KeyCode is the key's: letters in upper case.
   void Type(char16_t character, std::int16_t shift = 0);
   void Type(std::u16string_view text);

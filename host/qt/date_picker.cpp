@@ -6,7 +6,9 @@
 #include <cmath>
 #include <functional>
 
+#include "host/date_picker.h"
 #include "host/qt/objects.h"
+#include "host/stock_constituents.h"
 #include "host/qt/qt_control.h"
 #include "platform/classinfo.h"
 #include "platform/convert.h"
@@ -18,9 +20,6 @@ using platform::Variant;
 
 namespace {
 
-// The widest range the picker supports; a design may narrow it.
-const QDate kFirstDate(1601, 1, 1);
-const QDate kLastDate(9999, 12, 31);
 // Day 0 of date serials.
 const QDate kSerialEpoch(1899, 12, 30);
 
@@ -68,8 +67,7 @@ class PickerWidget : public QDateEdit {
   }
   void focusOutEvent(QFocusEvent* e) override {
     QDateEdit::focusOutEvent(e);
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-      owner_.Fire(name_, "LostFocus");
+    if (FromOutside(e->reason())) owner_.Fire(name_, "LostFocus");
   }
 
  private:
@@ -80,7 +78,8 @@ class PickerWidget : public QDateEdit {
 }  // namespace
 
 QtDatePicker::QtDatePicker(QtControl& owner, const ConstituentDesign& design)
-    : QtObject(owner, design), date_(DateOf(owner.Date())), minimum_(kFirstDate), maximum_(kLastDate) {
+    : QtObject(owner, design), date_(DateOf(owner.Date())), minimum_(DateOf(FirstPickerDate())),
+      maximum_(DateOf(LastPickerDate())) {
   font_ = std::make_shared<PickerFont>(FontDesc{}, owner.Locale(), [this] { ApplyFont(); });
 }
 
@@ -100,7 +99,7 @@ void QtDatePicker::Realize() {
     edit_->setDate(date_);
   }
   ApplyFont();
-  edit_->setVisible(visible());
+  edit_->setVisible(visible);
   Place();
   QObject::connect(edit_, &QDateEdit::dateChanged, edit_, [this](const QDate& date) {
     if (settingDate_) return;
@@ -110,7 +109,7 @@ void QtDatePicker::Realize() {
   });
 }
 
-void QtDatePicker::ApplyOwnSetting(const Setting& s) {
+bool QtDatePicker::ApplySetting(const Setting& s) {
   if (s.name == "MinDate") {
     minimum_ = DateOf(platform::ToDate(s.value));
     if (edit_ != nullptr) edit_->setMinimumDate(minimum_);
@@ -120,26 +119,16 @@ void QtDatePicker::ApplyOwnSetting(const Setting& s) {
   } else if (s.name == "Value") {
     SetDate(Accept(s.value));
   } else if (s.name == "Font") {
-    auto desc = std::dynamic_pointer_cast<StdFont>(s.value.AsObject());
-    if (!desc) platform::Raise(platform::kTypeMismatch, "A font setting needs a font object");
-    font_ = std::make_shared<PickerFont>(desc->desc(), owner_.Locale(), [this] { ApplyFont(); });
+    font_ = std::make_shared<PickerFont>(FontOf(s.value), owner_.Locale(), [this] { ApplyFont(); });
     ApplyFont();
   } else {
-    QtObject::ApplyOwnSetting(s);
+    return QtObject::ApplySetting(s);
   }
+  return true;
 }
 
 QDate QtDatePicker::Accept(const Variant& v) const {
-  double serial = 0;
-  try {
-    serial = platform::ToDate(v, owner_.Locale());
-  } catch (const platform::RuntimeError&) {
-    platform::Raise(platform::kInvalidPropertyValue, "Invalid property value: not a date");
-  }
-  const QDate date = std::isfinite(serial) && std::abs(serial) < 1e7 ? DateOf(serial) : QDate();
-  if (!date.isValid() || date < minimum_ || date > maximum_)
-    platform::Raise(platform::kInvalidPropertyValue, "Invalid property value: date out of range");
-  return date;
+  return DateOf(AcceptDate(v, owner_.Locale(), SerialOf(minimum_), SerialOf(maximum_)));
 }
 
 void QtDatePicker::SetDate(const QDate& date) {

@@ -1,13 +1,13 @@
-// The object classes the Qt host knows, and the image control.
+// The constituent classes the Qt host knows, and the image control.
 #include "host/qt/objects.h"
 
 #include <QPainter>
 #include <QPaintEvent>
 
-#include <functional>
-#include <map>
-
+#include "host/qt/label.h"
+#include "host/qt/line.h"
 #include "host/qt/qt_control.h"
+#include "host/qt/text_box.h"
 #include "platform/error.h"
 
 namespace host::qt {
@@ -36,22 +36,13 @@ class ImageWidget : public QWidget {
   QtImage& image_;
 };
 
-using ObjectFactory = std::function<std::unique_ptr<QtObject>(QtControl&, const ConstituentDesign&)>;
+}  // namespace
 
-template <class T>
-ObjectFactory Make() {
-  return [](QtControl& owner, const ConstituentDesign& d) { return std::make_unique<T>(owner, d); };
-}
-
-const std::map<std::string, ObjectFactory, std::less<>>& ObjectClasses() {
-  static const std::map<std::string, ObjectFactory, std::less<>> classes = {
-      {"Pictokit.ucAPNG", Make<QtImage>()},
-      {"MSComCtl2.DTPicker", Make<QtDatePicker>()},
-  };
+const ConstituentClasses& QtClasses() {
+  static const ConstituentClasses classes =
+      ClassesOf<QtControl, QtLabel, QtTextBox, QtLine, QtImage, QtDatePicker>();
   return classes;
 }
-
-}  // namespace
 
 QtImage::QtImage(QtControl& owner, const ConstituentDesign& design) : QtObject(owner, design) {
   for (const auto& entry : design.propertyBag) {
@@ -66,7 +57,7 @@ QtImage::QtImage(QtControl& owner, const ConstituentDesign& design) : QtObject(o
 
 void QtImage::Place() {
   const QRect before = whole_;
-  whole_ = owner_.ToPixels(left_, top_, width_, height_);
+  whole_ = PixelsOf(owner_, *this);
   if (whole_.width() < 0) whole_.setWidth(0);
   if (whole_.height() < 0) whole_.setHeight(0);
   // A copy for the old size is let go of now, not at the next paint, which a hidden image may
@@ -105,21 +96,6 @@ void QtImage::Paint(QPainter& painter, const QRect& target) {
   for (int y = 0; y < scaled.height(); ++y)
     painter.fillRect(QRect(device.left(), device.top() + y, device.width(), 1), QColor::fromRgb(scaled.pixel(0, y)));
   painter.restore();
-}
-
-std::unique_ptr<QtConstituent> CreateConstituent(QtControl& owner, const ConstituentDesign& design) {
-  switch (design.kind) {
-    case ConstituentKind::Label: return std::make_unique<QtLabel>(owner, design);
-    case ConstituentKind::TextBox: return std::make_unique<QtTextBox>(owner, design);
-    case ConstituentKind::Line: return std::make_unique<QtLine>(owner, design);
-    case ConstituentKind::Object: break;
-  }
-  const auto& classes = ObjectClasses();
-  auto it = classes.find(design.progId);
-  if (it == classes.end()) platform::Raise(platform::kInvalidCall, "The host cannot create a " + design.progId);
-  auto object = it->second(owner, design);
-  object->ApplyDesignSettings(design);
-  return object;
 }
 
 }  // namespace host::qt

@@ -6,12 +6,16 @@
 #include <functional>
 #include <memory>
 
+#include "host/object_constituent.h"
 #include "host/qt/constituents.h"
 #include "host/qt/picture_cache.h"
 
 class QDateEdit;
 
 namespace host::qt {
+
+// An object constituent shown by a child widget of the control.
+using QtObject = QtConstituent<ObjectConstituent>;
 
 // Pictokit.ucAPNG: shows the PNG picture held under "data" in its own saved state, stretched to
 // its rectangle. Image controls with the same picture share it, and its scaled copies, through
@@ -53,7 +57,7 @@ class QtDatePicker : public QtObject {
 
   // The date edit, built now if it was not yet.
   QDateEdit* edit();
-  bool TakesFocus() const override { return visible(); }
+  bool TakesFocus() const override { return true; }
 
   // Called after every change of the date, whatever made it (a Value let, typing, the calendar).
   std::function<void()> onDateChanged;
@@ -61,7 +65,8 @@ class QtDatePicker : public QtObject {
  protected:
   platform::Variant GetOwn(std::string_view member) override;
   void LetOwn(std::string_view member, const platform::Variant& value) override;
-  void ApplyOwnSetting(const Setting& s) override;
+  // Design-time Value, MinDate, MaxDate and Font.
+  bool ApplySetting(const Setting& s) override;
   void Realize() override;
 
  private:

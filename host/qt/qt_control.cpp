@@ -1,6 +1,5 @@
 #include "host/qt/qt_control.h"
 
-#include <QFile>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPointer>
@@ -11,9 +10,7 @@
 #include <cmath>
 
 #include "host/qt/constituents.h"
-#include "platform/classinfo.h"
 #include "platform/convert.h"
-#include "platform/format.h"
 #include "platform/text.h"
 
 namespace host::qt {
@@ -22,7 +19,6 @@ using platform::Variant;
 
 namespace {
 constexpr double kTwipsPerInch = 1440;
-constexpr int kFileNotFound = 53;
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -42,8 +38,12 @@ QString Arguments(ByRefArgs args) {
 }
 }  // namespace
 
+QRect PixelsOf(const QtControl& owner, const Constituent& c) {
+  return owner.ToPixels(c.left, c.top, c.width, c.height);
+}
+
 QtControl::QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl> control, QWidget* parent)
-    : QWidget(parent), host_(host), name_(std::move(name)), control_(std::move(control)) {
+    : QWidget(parent), SiteBase(host, std::move(control)), host_(host), name_(std::move(name)) {
   setObjectName(QString::fromStdString(name_));
   const ControlDesign& design = control_->Design();
   width_ = design.width;
@@ -59,10 +59,9 @@ QtControl::QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl
   }
   setAutoFillBackground(true);
   ApplyExtent();
-  for (const auto& c : design.constituents) constituents_.push_back(CreateConstituent(*this, c));
-  const bool focusable = std::any_of(design.constituents.begin(), design.constituents.end(), [](const auto& c) {
-    return c.kind == ConstituentKind::TextBox || c.progId == "MSComCtl2.DTPicker";
-  });
+  CreateConstituents(QtClasses());
+  const bool focusable =
+      std::any_of(constituents_.begin(), constituents_.end(), [](const auto& c) { return c->TakesFocus(); });
   // Reached by the Tab key only: a click lands on a constituent, as in the reference host.
   setFocusPolicy(focusable ? Qt::TabFocus : Qt::NoFocus);
   control_->SetSite(this);
@@ -72,7 +71,8 @@ QtControl::~QtControl() {
   // The control may outlive its place on the form; it must not keep a site that is gone. The
   // constituents' widgets go first, while this object can still hear their last events.
   control_->SetSite(nullptr);
-  for (auto& c : constituents_) delete c->widget();
+  for (auto& c : constituents_)
+    if (const auto* view = dynamic_cast<const QtView*>(c.get())) delete view->widget();
   constituents_.clear();
 }
 
@@ -123,7 +123,8 @@ void QtControl::Fire(std::string_view constituent, std::string_view event, ByRef
 
 QWidget* QtControl::widgetOf(std::string_view constituent) const {
   for (const auto& c : constituents_)
-    if (c->name() == constituent) return c->widget();
+    if (c->name() == constituent)
+      if (const auto* view = dynamic_cast<const QtView*>(c.get())) return view->widget();
   return nullptr;
 }
 
@@ -192,11 +193,11 @@ void QtControl::focusInEvent(QFocusEvent* event) {
     return;
   }
   // The focus arrives from outside: to the first shown editor in tab order, or to the control.
-  QtConstituent* first = nullptr;
-  for (auto& c : constituents_)
-    if (c->TakesFocus() && (first == nullptr || c->tabIndex() < first->tabIndex())) first = c.get();
-  if (first != nullptr) {
-    first->widget()->setFocus(event->reason());
+  const Constituent* first = nullptr;
+  for (const auto& c : constituents_)
+    if (c->TakesFocus() && c->visible && (first == nullptr || c->tabIndex < first->tabIndex)) first = c.get();
+  if (const auto* view = dynamic_cast<const QtView*>(first); view != nullptr && view->widget() != nullptr) {
+    view->widget()->setFocus(event->reason());
     return;
   }
   Trace("GotFocus");
@@ -236,10 +237,7 @@ void QtControl::PropertyChanged(std::string_view name) {
 }
 
 void QtControl::RaiseEvent(std::int32_t dispid, ByRefArgs args) {
-  QString event = QString::number(dispid);
-  if (const auto* events = control_->Class().eventInterface)
-    if (const auto* m = platform::FindMember(*events, dispid)) event = Q(m->name);
-  Trace("RaiseEvent " + event + Arguments(args));
+  Trace("RaiseEvent " + Q(EventName(dispid)) + Arguments(args));
   if (host_.onEvent) host_.onEvent(*this, dispid, args);
 }
 
@@ -249,38 +247,5 @@ std::int32_t QtControl::MsgBox(const platform::BStr& prompt, std::int32_t button
 }
 
 void QtControl::DoEvents() { host_.DoEvents(); }
-
-platform::BStr QtControl::Format(const Variant& value, std::u16string_view pattern, int firstDayOfWeek,
-                                 int firstWeekOfYear) {
-  return platform::Format(value, pattern, firstDayOfWeek, firstWeekOfYear, host_.locale);
-}
-
-double QtControl::Date() { return host_.clock(); }
-
-host::Picture QtControl::LoadPicture(const platform::BStr& fileName) {
-  if (fileName.empty()) return {};
-  QFile file(QString::fromStdU16String(fileName));
-  if (!file.open(QIODevice::ReadOnly))
-    platform::Raise(kFileNotFound, "File not found: " + platform::ToUtf8(fileName));
-  const QByteArray bytes = file.readAll();
-  return host::Picture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-}
-
-const platform::Locale& QtControl::Locale() { return host_.locale; }
-
-template <class T>
-T& QtControl::Named(std::string_view name) {
-  for (auto& c : constituents_) {
-    if (c->name() != name) continue;
-    if (auto* typed = dynamic_cast<T*>(c.get())) return *typed;
-    platform::Raise(platform::kTypeMismatch, "Constituent " + std::string(name) + " is of another kind");
-  }
-  platform::Raise(platform::kInvalidCall, "No constituent named " + std::string(name));
-}
-
-host::Label& QtControl::LabelNamed(std::string_view name) { return Named<QtLabel>(name); }
-host::TextBox& QtControl::TextBoxNamed(std::string_view name) { return Named<QtTextBox>(name); }
-host::Line& QtControl::LineNamed(std::string_view name) { return Named<QtLine>(name); }
-platform::Dispatch& QtControl::ObjectNamed(std::string_view name) { return Named<QtObject>(name); }
 
 }  // namespace host::qt

@@ -17,13 +17,12 @@
 #include <vector>
 
 #include "host/qt/qt_host.h"
+#include "host/site.h"
 #include "host/user_control.h"
 
 namespace host::qt {
 
-class QtConstituent;
-
-class QtControl : public QWidget, public ControlSite {
+class QtControl : public QWidget, public SiteBase {
  public:
   // Creates the constituents and hands the control its site. Delivers nothing yet.
   QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl> control,
@@ -43,10 +42,7 @@ class QtControl : public QWidget, public ControlSite {
 
   const std::string& name() const { return name_; }
   QtHost& host() { return host_; }
-  UserControl& control() { return *control_; }
   const std::shared_ptr<UserControl>& shared() const { return control_; }
-  template <class C>
-  C& As() { return dynamic_cast<C&>(*control_); }
 
   // The constituent's widget, for tests and tools; null for an unknown name.
   QWidget* widgetOf(std::string_view constituent) const;
@@ -65,15 +61,6 @@ class QtControl : public QWidget, public ControlSite {
   void RaiseEvent(std::int32_t dispid, ByRefArgs args) override;
   std::int32_t MsgBox(const platform::BStr& prompt, std::int32_t buttons) override;
   void DoEvents() override;
-  platform::BStr Format(const Variant& value, std::u16string_view pattern, int firstDayOfWeek,
-                        int firstWeekOfYear) override;
-  double Date() override;
-  host::Picture LoadPicture(const platform::BStr& fileName) override;
-  const platform::Locale& Locale() override;
-  host::Label& LabelNamed(std::string_view name) override;
-  host::TextBox& TextBoxNamed(std::string_view name) override;
-  host::Line& LineNamed(std::string_view name) override;
-  platform::Dispatch& ObjectNamed(std::string_view name) override;
 
   QSize sizeHint() const override;
 
@@ -85,15 +72,11 @@ class QtControl : public QWidget, public ControlSite {
   void focusInEvent(QFocusEvent* event) override;
 
  private:
-  template <class T>
-  T& Named(std::string_view name);
   void ApplyExtent();
   void Relayout();
 
   QtHost& host_;
   std::string name_;
-  std::shared_ptr<UserControl> control_;
-  std::vector<std::unique_ptr<QtConstituent>> constituents_;
   float width_ = 0;   // twips
   float height_ = 0;
   host::Picture picture_;

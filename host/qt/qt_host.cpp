@@ -96,8 +96,7 @@ platform::Locale LocaleFrom(const QLocale& locale) {
 }
 
 QtHost::QtHost(const QLocale& qtLocale)
-    : locale(LocaleFrom(qtLocale)),
-      clock(platform::SystemToday),
+    : HostServices{LocaleFrom(qtLocale)},
       showMessageBox([](QMessageBox& box) { return box.exec(); }),
       onError([](QtControl& control, const std::string& where, const platform::RuntimeError& e) {
         qWarning("%s: %s ended with error %d: %s", control.objectName().toUtf8().constData(),

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/site.h"
 #include "host/user_control.h"
 #include "platform/date.h"
 #include "platform/error.h"
@@ -33,12 +34,10 @@ platform::Locale LocaleFrom(const QLocale& locale);
 // The same mapping for one Qt date format; exposed for its tests.
 std::u16string DatePatternFrom(const QString& qtFormat);
 
-class QtHost {
+// The services of HostServices (locale, clock), in the locale of a QLocale, and these.
+class QtHost : public HostServices {
  public:
   explicit QtHost(const QLocale& locale = QLocale::system());
-
-  platform::Locale locale;
-  platform::Clock clock;  // today's date; tests fix it
 
   // Twips per pixel. Empty: 1440 divided by the screen's logical DPI (15 at 96 DPI).
   std::optional<double> twipsPerPixel;

@@ -50,9 +50,8 @@ void Show(MemoryHost& host, ControlInstance& bar, const std::string& what) {
   bool message = false;
   for (const auto& e : host.log.entries())
     if (e.action == Action::MsgBox) {
-      // "MsgBox "<prompt>", <buttons>": button set 0 is a lone OK button.
-      auto open = e.text.find('"'), close = e.text.rfind('"');
-      std::printf("message box: %s  [ OK ]\n", e.text.substr(open + 1, close - open - 1).c_str());
+      // Button set 0 is a lone OK button.
+      std::printf("message box: %s  [ OK ]\n", platform::ToUtf8(e.prompt).c_str());
       message = true;
     }
   if (!message) std::printf("%s\n", BarLine(bar).c_str());
@@ -116,8 +115,12 @@ std::string FieldLine(ControlInstance& field) {
 void ShowField(MemoryHost& host, ControlInstance& field, const std::string& what) {
   std::printf("%s%s\n", Pad(what, 35).c_str(), FieldLine(field).c_str());
   std::string events;
-  for (const auto& e : host.log.entries())
-    if (e.action == Action::RaiseEvent) events += (events.empty() ? "" : ", ") + e.text.substr(11);
+  for (const auto& e : host.log.entries()) {
+    if (e.action != Action::RaiseEvent) continue;
+    std::string arguments;
+    for (const auto& v : e.values) arguments += (arguments.empty() ? "" : ", ") + host::memory::Describe(v);
+    events += (events.empty() ? "" : ", ") + e.member + "(" + arguments + ")";
+  }
   if (!events.empty()) std::printf("%shost got: %s\n", Pad("", 35).c_str(), events.c_str());
   host.log.Clear();
 }

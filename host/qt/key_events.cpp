@@ -1,0 +1,48 @@
+#include "host/qt/key_events.h"
+
+#include <array>
+
+#include "host/keys.h"
+
+namespace host::qt {
+
+namespace {
+
+// Qt's keys that are not letters, digits or function keys, and their key codes.
+struct KeyCode {
+  int qtKey;
+  std::int16_t code;
+};
+constexpr std::array<KeyCode, 26> kKeyCodes = {{
+    {Qt::Key_Backspace, kKeyBack},    {Qt::Key_Tab, kKeyTab},          {Qt::Key_Return, kKeyReturn},
+    {Qt::Key_Enter, kKeyReturn},      {Qt::Key_Shift, kKeyShift},      {Qt::Key_Control, kKeyControl},
+    {Qt::Key_Alt, kKeyMenu},          {Qt::Key_Pause, kKeyPause},      {Qt::Key_CapsLock, kKeyCapital},
+    {Qt::Key_Escape, kKeyEscape},     {Qt::Key_Space, kKeySpace},      {Qt::Key_PageUp, kKeyPageUp},
+    {Qt::Key_PageDown, kKeyPageDown}, {Qt::Key_End, kKeyEnd},          {Qt::Key_Home, kKeyHome},
+    {Qt::Key_Left, kKeyLeft},         {Qt::Key_Up, kKeyUp},            {Qt::Key_Right, kKeyRight},
+    {Qt::Key_Down, kKeyDown},         {Qt::Key_Insert, kKeyInsert},    {Qt::Key_Delete, kKeyDelete},
+    {Qt::Key_Minus, kKeyMinus},       {Qt::Key_Comma, kKeyComma},      {Qt::Key_Period, kKeyPeriod},
+    {Qt::Key_Slash, kKeySlash},       {Qt::Key_Equal, kKeyEqual},
+}};
+
+}  // namespace
+
+std::int16_t KeyCodeOf(const QKeyEvent& e) {
+  const int key = e.key();
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+    return static_cast<std::int16_t>(key);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<std::int16_t>(kKeyF1 + (key - Qt::Key_F1));
+  for (const auto& k : kKeyCodes)
+    if (k.qtKey == key) return k.code;
+  return 0;
+}
+
+std::int16_t ShiftOf(Qt::KeyboardModifiers m) {
+  std::int16_t shift = 0;
+  if (m & Qt::ShiftModifier) shift |= kShiftMask;
+  if (m & Qt::ControlModifier) shift |= kCtrlMask;
+  if (m & Qt::AltModifier) shift |= kAltMask;
+  return shift;
+}
+
+}  // namespace host::qt

@@ -1,0 +1,161 @@
+#include "host/stock_constituents.h"
+
+#include <vector>
+
+#include "platform/convert.h"
+#include "platform/error.h"
+
+namespace host {
+
+using platform::Variant;
+
+FontDesc FontOf(const Variant& v) {
+  auto font = std::dynamic_pointer_cast<StdFont>(v.AsObject());
+  if (!font) platform::Raise(platform::kTypeMismatch, "A font setting needs a font object");
+  return font->desc();
+}
+
+namespace {
+Variant Flag(std::int16_t value) { return Variant::Boolean(value != 0); }
+
+// The arguments of a Move as given: those before the first omitted one.
+std::vector<Variant> MoveArguments(std::initializer_list<std::optional<float>> values) {
+  std::vector<Variant> out;
+  for (const auto& v : values) {
+    if (!v) break;
+    out.push_back(Variant::Single(*v));
+  }
+  return out;
+}
+}  // namespace
+
+// ---- LabelConstituent ----
+
+bool LabelConstituent::ApplySetting(const Setting& s) {
+  if (s.name == "Caption") caption = platform::ToString(s.value);
+  else if (s.name == "ForeColor") foreColor = platform::ToLong(s.value);
+  else if (s.name == "BackColor") backColor = platform::ToLong(s.value);
+  else if (s.name == "BackStyle") backStyle = static_cast<std::int16_t>(platform::ToLong(s.value));
+  else if (s.name == "Alignment") alignment = static_cast<std::int16_t>(platform::ToLong(s.value));
+  else if (s.name == "Font") font = FontOf(s.value);
+  else return Constituent::ApplySetting(s);
+  return true;
+}
+
+BStr LabelConstituent::Caption() {
+  Use(Access::Get, "Caption", Variant::String(caption));
+  return caption;
+}
+void LabelConstituent::Caption(const BStr& value) {
+  Use(Access::Set, "Caption", Variant::String(value));
+  caption = value;
+}
+float LabelConstituent::Height() {
+  Use(Access::Get, "Height", Variant::Single(height));
+  return height;
+}
+void LabelConstituent::Height(float value) {
+  Use(Access::Set, "Height", Variant::Single(value));
+  height = value;
+  Place();
+}
+void LabelConstituent::Width(float value) {
+  Use(Access::Set, "Width", Variant::Single(value));
+  width = value;
+  Place();
+}
+void LabelConstituent::FontSize(float value) {
+  Use(Access::Set, "FontSize", Variant::Single(value));
+  font.size = value;
+}
+void LabelConstituent::BackColor(std::int32_t value) {
+  Use(Access::Set, "BackColor", Variant::Long(value));
+  backColor = value;
+}
+void LabelConstituent::Move(float l, std::optional<float> t, std::optional<float> w, std::optional<float> h) {
+  Use(Access::Call, "Move", MoveArguments({l, t, w, h}));
+  MoveTo(l, t, w, h);
+}
+
+// ---- TextBoxConstituent ----
+
+bool TextBoxConstituent::ApplySetting(const Setting& s) {
+  if (s.name == "Locked") locked = platform::ToBoolean(s.value);
+  else if (s.name == "BackColor") backColor = platform::ToLong(s.value);
+  else if (s.name == "Font") font = FontOf(s.value);
+  else return Constituent::ApplySetting(s);
+  return true;
+}
+
+std::int16_t TextBoxConstituent::Locked() {
+  Use(Access::Get, "Locked", Flag(locked));
+  return locked;
+}
+void TextBoxConstituent::Locked(std::int16_t value) {
+  Use(Access::Set, "Locked", Flag(value));
+  locked = platform::Bool16(value != 0);  // a boolean, as a real text box keeps it
+}
+std::int32_t TextBoxConstituent::BackColor() {
+  Use(Access::Get, "BackColor", Variant::Long(backColor));
+  return backColor;
+}
+void TextBoxConstituent::BackColor(std::int32_t value) {
+  Use(Access::Set, "BackColor", Variant::Long(value));
+  backColor = value;
+}
+float TextBoxConstituent::FontSize() {
+  Use(Access::Get, "FontSize", Variant::Single(font.size));
+  return font.size;
+}
+void TextBoxConstituent::FontSize(float value) {
+  Use(Access::Set, "FontSize", Variant::Single(value));
+  font.size = value;
+}
+float TextBoxConstituent::Width() {
+  Use(Access::Get, "Width", Variant::Single(width));
+  return width;
+}
+void TextBoxConstituent::Width(float value) {
+  Use(Access::Set, "Width", Variant::Single(value));
+  width = value;
+  Place();
+}
+float TextBoxConstituent::Height() {
+  Use(Access::Get, "Height", Variant::Single(height));
+  return height;
+}
+void TextBoxConstituent::Height(float value) {
+  Use(Access::Set, "Height", Variant::Single(value));
+  height = value;
+  Place();
+}
+void TextBoxConstituent::Visible(std::int16_t value) {
+  Use(Access::Set, "Visible", Flag(value));
+  SetVisible(value != 0);
+}
+void TextBoxConstituent::SetFocus() {
+  Use(Access::Call, "SetFocus");
+  TakeFocus();
+}
+void TextBoxConstituent::Move(float l, std::optional<float> t) {
+  Use(Access::Call, "Move", MoveArguments({l, t}));
+  MoveTo(l, t);
+}
+
+// ---- LineConstituent ----
+
+bool LineConstituent::ApplySetting(const Setting& s) {
+  if (s.name == "X1") x1 = Twips(s.value);
+  else if (s.name == "Y1") y1 = Twips(s.value);
+  else if (s.name == "X2") x2 = Twips(s.value);
+  else if (s.name == "Y2") y2 = Twips(s.value);
+  else return Constituent::ApplySetting(s);
+  return true;
+}
+
+void LineConstituent::X1(float value) { Use(Access::Set, "X1", Variant::Single(value)); x1 = value; Place(); }
+void LineConstituent::Y1(float value) { Use(Access::Set, "Y1", Variant::Single(value)); y1 = value; Place(); }
+void LineConstituent::X2(float value) { Use(Access::Set, "X2", Variant::Single(value)); x2 = value; Place(); }
+void LineConstituent::Y2(float value) { Use(Access::Set, "Y2", Variant::Single(value)); y2 = value; Place(); }
+
+}  // namespace host
