@@ -126,7 +126,8 @@ void BatchDigests(benchmark::State& state, digest::BatchPath path) {
   }
   const auto passwords = PasswordsFor(state.range(0));
   std::vector<std::span<const std::uint8_t>> messages;
-  for (const auto& password : passwords) messages.emplace_back(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
+  for (const auto& password : passwords)
+    messages.emplace_back(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
   std::vector<digest::BatchDigest> results(messages.size());
   for (auto _ : state) {
     digest::DigestBatch(messages, results, digest::kSealtextInitialValues, path);

@@ -112,7 +112,8 @@ void Base64EncodeOpenSsl(benchmark::State& state) {
   const auto bytes = LargestBytes();
   for (auto _ : state) {
     std::string text((bytes.size() + 2) / 3 * 4 + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), static_cast<int>(bytes.size()));
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), static_cast<int>(bytes.size()));
     text.resize(static_cast<std::size_t>(n));
     benchmark::DoNotOptimize(text);
   }
@@ -139,7 +140,8 @@ void Base64DecodeOpenSsl(benchmark::State& state) {
   const std::string text = host::EncodeBase64(LargestBytes());
   for (auto _ : state) {
     std::vector<std::uint8_t> bytes(text.size() / 4 * 3);
-    const int n = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    const int n = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                                  static_cast<int>(text.size()));
     if (n < 0) state.SkipWithError("refused");
     benchmark::DoNotOptimize(bytes);
   }

@@ -1,9 +1,9 @@
 #include "digest/batch.h"
 
+#include <string.h>  // explicit_bzero
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <string.h>  // explicit_bzero
 
 #include "digest/lanes.h"
 #include "platform/error.h"
@@ -12,8 +12,8 @@ namespace digest {
 
 namespace {
 
-void DigestScalar(std::span<const std::span<const std::uint8_t>> messages,
-                  std::span<BatchDigest> results, const InitialValues& initialValues) {
+void DigestScalar(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                  const InitialValues& initialValues) {
   Engine engine(initialValues);
   for (std::size_t i = 0; i < messages.size(); ++i) {
     const auto message = messages[i];
@@ -116,8 +116,8 @@ class LaneFeeder {
     Lane& lane = lanes_[n];
     if (lane.offset > lane.size) return false;
     Engine engine;
-    engine.RestoreState({{state_[n], state_[L + n], state_[2 * L + n], state_[3 * L + n]},
-                         static_cast<std::int32_t>(lane.offset), {}});
+    engine.RestoreState(
+        {{state_[n], state_[L + n], state_[2 * L + n], state_[3 * L + n]}, static_cast<std::int32_t>(lane.offset), {}});
     engine.AppendBytes(static_cast<std::int32_t>(lane.size - lane.offset),
                        std::span(lane.bytes + lane.offset, lane.size - lane.offset));
     engine.FinishDigest();
@@ -224,9 +224,8 @@ BatchPath ResolveBatchPath(BatchPath path) {
   return path;
 }
 
-void DigestBatch(std::span<const std::span<const std::uint8_t>> messages,
-                 std::span<BatchDigest> results, const InitialValues& initialValues,
-                 BatchPath path) {
+void DigestBatch(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                 const InitialValues& initialValues, BatchPath path) {
   if (messages.size() != results.size()) platform::Raise(platform::kInvalidCall);
   switch (ResolveBatchPath(path)) {
 #if DESKLETS_DIGEST_LANES

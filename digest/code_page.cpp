@@ -133,8 +133,7 @@ SensitiveBytes AnsiCodePage::Encode(std::u16string_view text, std::size_t* repla
     // its square. Small pieces after such a character, larger ones as the text converts, keep the
     // cost in proportion to the text.
     std::size_t end = unit;
-    while (end < text.size() && end - unit < piece && !IsHighSurrogate(text[end]) &&
-           !IsLowSurrogate(text[end])) {
+    while (end < text.size() && end - unit < piece && !IsHighSurrogate(text[end]) && !IsLowSurrogate(text[end])) {
       ++end;
     }
     // iconv's buffers are not const-qualified; it only reads the input.

@@ -59,9 +59,14 @@ void Engine::FinishDigest() {
   const std::int32_t index = ByteTotal_ % 64;
   const std::int32_t padLength = index < 56 ? 56 - index : 120 - index;
   AppendBytes(padLength, kPad);
-  const std::array<std::uint8_t, 8> lengthField = {
-      static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-      static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24), 0, 0, 0, 0};
+  const std::array<std::uint8_t, 8> lengthField = {static_cast<std::uint8_t>(bits),
+                                                   static_cast<std::uint8_t>(bits >> 8),
+                                                   static_cast<std::uint8_t>(bits >> 16),
+                                                   static_cast<std::uint8_t>(bits >> 24),
+                                                   0,
+                                                   0,
+                                                   0,
+                                                   0};
   AppendBytes(8, lengthField);
 }
 

@@ -23,11 +23,9 @@ using InitialValues = std::array<Word, 4>;
 
 // Ours: the first 32 bits of the fractional parts of the square roots of 2, 3, 5 and 7.
 // Every installation that verifies our digests must use these same four words.
-inline constexpr InitialValues kSealtextInitialValues = {0x6A09E667, 0xBB67AE85, 0x3C6EF372,
-                                                         0xA54FF53A};
+inline constexpr InitialValues kSealtextInitialValues = {0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A};
 // RFC 1321's, for checking the engine against the published algorithm and other MD5 tools.
-inline constexpr InitialValues kRfc1321InitialValues = {0x67452301, 0xEFCDAB89, 0x98BADCFE,
-                                                        0x10325476};
+inline constexpr InitialValues kRfc1321InitialValues = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
 
 // The most one AppendBytes takes; its offsets are 16-bit counters.
 inline constexpr std::int32_t kMaxAppendCount = 32767;
@@ -36,8 +34,7 @@ inline constexpr std::int32_t kMaxFinishByteTotal = 268435455;
 
 class Engine {
  public:
-  explicit Engine(const InitialValues& initialValues = kSealtextInitialValues)
-      : initialValues_(initialValues) {}
+  explicit Engine(const InitialValues& initialValues = kSealtextInitialValues) : initialValues_(initialValues) {}
 
   void StartDigest();
   // Appends bytes[0 .. count - 1]. Error 6 when ByteTotal + count passes 2147483647 (nothing

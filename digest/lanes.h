@@ -44,9 +44,9 @@ alignas(64) inline constexpr auto kShortPadding = [] {
 
 // Digest every message of at most kMaxShortSize bytes into its result and leave the others (and
 // their results) alone. initialWords: A, B, C, D.
-void DigestShortAvx2(std::span<const std::span<const std::uint8_t>> messages,
-                     std::span<BatchDigest> results, const std::uint32_t* initialWords);
-void DigestShortAvx512(std::span<const std::span<const std::uint8_t>> messages,
-                       std::span<BatchDigest> results, const std::uint32_t* initialWords);
+void DigestShortAvx2(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                     const std::uint32_t* initialWords);
+void DigestShortAvx512(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                       const std::uint32_t* initialWords);
 
 }  // namespace digest::lanes

@@ -62,7 +62,8 @@ DIGEST_LANES_TARGET inline void RunStep(typename V::Vector (&abcd)[4][kGroups], 
 // Message word k of group g at words[k * kGroups + g]: the layout of lanes.h. The working words
 // stay local, so that they can live in registers throughout.
 template <class V, std::size_t... n>
-DIGEST_LANES_TARGET inline void CompressSteps(Groups<V>& s, const typename V::Vector* words, std::index_sequence<n...>) {
+DIGEST_LANES_TARGET inline void CompressSteps(Groups<V>& s, const typename V::Vector* words,
+                                              std::index_sequence<n...>) {
   typename V::Vector abcd[4][kGroups];
   for (std::size_t k = 0; k < 4; ++k) {
     for (std::size_t g = 0; g < kGroups; ++g) abcd[k][g] = s.chain[k][g];

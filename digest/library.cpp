@@ -1,6 +1,6 @@
 // The Sealtext component library's one entry point.
-#include "digest/md5.h"
 #include "platform/library.h"
+#include "digest/md5.h"
 
 namespace {
 const platform::ClassInfo* const kClasses[] = {&digest::MD5Class()};

@@ -66,7 +66,8 @@ std::vector<SealtextResult> MD5::GetSealtextBatch(std::span<const std::u16string
 
 std::vector<SealtextResult> MD5::GetSealtextBatch(std::span<const std::u16string_view> Passwords, BatchPath path) {
   path = ResolveBatchPath(path);
-  if (!batch_ || batch_->path() != path) batch_ = std::make_unique<PasswordBatch>(codePage_.Number(), initialValues_, path);
+  if (!batch_ || batch_->path() != path)
+    batch_ = std::make_unique<PasswordBatch>(codePage_.Number(), initialValues_, path);
   std::vector<SealtextResult> results(Passwords.size());
   const auto take = [&results](const PasswordOutcome& outcome) {
     SealtextResult& result = results[static_cast<std::size_t>(outcome.tag)];

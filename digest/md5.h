@@ -35,8 +35,7 @@ const platform::ClassInfo& MD5Class();
 class MD5 : public platform::Object {
  public:
   // Error 5 for a code page that AnsiCodePage does not know.
-  explicit MD5(std::int32_t codePage = kDefaultCodePage,
-               const InitialValues& initialValues = kSealtextInitialValues);
+  explicit MD5(std::int32_t codePage = kDefaultCodePage, const InitialValues& initialValues = kSealtextInitialValues);
 
   // Error 6 when the password's ANSI form has 32,768 bytes or more; the object stays usable.
   std::u16string GetSealtext(const std::u16string& Password);

@@ -36,8 +36,11 @@ std::size_t Utf16Units(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 PasswordBatch::PasswordBatch(std::int32_t codePage, const InitialValues& initialValues, BatchPath path)
-    : codePage_(codePage), initialValues_(initialValues), path_(ResolveBatchPath(path)),
-      asciiAsIs_(codePage_.KeepsAscii()), arena_(std::make_unique_for_overwrite<std::uint8_t[]>(kArenaSize)) {
+    : codePage_(codePage),
+      initialValues_(initialValues),
+      path_(ResolveBatchPath(path)),
+      asciiAsIs_(codePage_.KeepsAscii()),
+      arena_(std::make_unique_for_overwrite<std::uint8_t[]>(kArenaSize)) {
   entries_.reserve(kMaxPasswords);
   messages_.reserve(kMaxPasswords);
   results_.resize(kMaxPasswords);

@@ -31,13 +31,13 @@ enum class PasswordFault {
 };
 
 struct PasswordOutcome {
-  long tag = 0;                   // the caller's number for the password (a line number, an index)
-  std::int32_t error = 0;         // 0, or the run-time error number digesting it raises
+  long tag = 0;            // the caller's number for the password (a line number, an index)
+  std::int32_t error = 0;  // 0, or the run-time error number digesting it raises
   PasswordFault fault = PasswordFault::None;
-  std::size_t size = 0;           // TooManyUnits: UTF-16 units; TooManyBytes: bytes in the code page
-  std::size_t replaced = 0;       // characters that had no bytes in the code page and became "?"
-  std::string_view description;   // NotUtf8: what is wrong and at which byte (never the text);
-                                  // valid during the Digest callback
+  std::size_t size = 0;                 // TooManyUnits: UTF-16 units; TooManyBytes: bytes in the code page
+  std::size_t replaced = 0;             // characters that had no bytes in the code page and became "?"
+  std::string_view description;         // NotUtf8: what is wrong and at which byte (never the text);
+                                        // valid during the Digest callback
   const BatchDigest* digest = nullptr;  // when error is 0; valid during the Digest callback
 };
 

@@ -100,8 +100,9 @@ bool verifySealtext(std::u16string_view password, std::string_view stored, int c
   if (digest::IsWrapped(stored)) {
     wrapped = digest::ParseWrapped(stored);
     if (!wrapped) {
-      Malformed("The stored value is not a wrapped digest this library accepts "
-                "($sealtext-argon2id$v=19$m=M,t=T,p=P$SALT$HASH within the accepted parameters)");
+      Malformed(
+          "The stored value is not a wrapped digest this library accepts "
+          "($sealtext-argon2id$v=19$m=M,t=T,p=P$SALT$HASH within the accepted parameters)");
     }
   } else {
     expected = digest::ParseDigestText(stored);

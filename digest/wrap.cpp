@@ -89,7 +89,9 @@ struct DigestCharacters {
   ~DigestCharacters() { explicit_bzero(text.data(), text.size()); }
   DigestCharacters(const DigestCharacters&) = delete;
   DigestCharacters& operator=(const DigestCharacters&) = delete;
-  std::span<const std::uint8_t> bytes() const { return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}; }
+  std::span<const std::uint8_t> bytes() const {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+  }
 
   std::array<char, kDigestTextLength> text;
 };
@@ -110,8 +112,8 @@ std::string Argon2ParametersFault(const Argon2Parameters& p) {
   if (p.parallelism < 1 || p.parallelism > kMaxWrapParallelism) return range("the lanes (p)", 1, kMaxWrapParallelism);
   if (p.iterations < 1 || p.iterations > kMaxWrapIterations) return range("the passes (t)", 1, kMaxWrapIterations);
   if (p.memoryKiB < 8 * p.parallelism || p.memoryKiB > kMaxWrapMemoryKiB) {
-    return range("the memory in KiB (m)", 8 * std::uint64_t{p.parallelism}, kMaxWrapMemoryKiB) + " with p=" +
-           std::to_string(p.parallelism);
+    return range("the memory in KiB (m)", 8 * std::uint64_t{p.parallelism}, kMaxWrapMemoryKiB) +
+           " with p=" + std::to_string(p.parallelism);
   }
   return "the memory in KiB times the passes (m x t) must be at most " + std::to_string(kMaxWrapMemoryPasses);
 }
@@ -121,9 +123,9 @@ void Argon2idHash(std::span<const std::uint8_t> password, std::span<const std::u
   if (const std::string fault = Argon2ParametersFault(parameters); !fault.empty()) {
     platform::Raise(platform::kInvalidCall, "Argon2id parameters refused: " + fault);
   }
-  const int result = argon2id_hash_raw(parameters.iterations, parameters.memoryKiB, parameters.parallelism,
-                                       password.data(), password.size(), salt.data(), salt.size(), hash.data(),
-                                       hash.size());
+  const int result =
+      argon2id_hash_raw(parameters.iterations, parameters.memoryKiB, parameters.parallelism, password.data(),
+                        password.size(), salt.data(), salt.size(), hash.data(), hash.size());
   if (result != ARGON2_OK) {
     platform::Raise(platform::kInvalidCall, std::string("Argon2id: ") + argon2_error_message(result));
   }

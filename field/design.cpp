@@ -33,10 +33,12 @@ Variant Day(int year, int month, int day) { return Variant::Date(platform::DateS
 
 host::ControlDesign MakeDesign() {
   auto icon = art::Icon();
-  host::ControlDesign d{kSurfaceWidth, kSurfaceHeight, kControlBackColor,
-                        host::Picture({icon.begin(), icon.end()}), {}};
+  host::ControlDesign d{
+      kSurfaceWidth, kSurfaceHeight, kControlBackColor, host::Picture({icon.begin(), icon.end()}), {}};
   // From the bottom of the stacking order up: label, underline, text box, date picker.
-  d.constituents.push_back({std::string(kLabelName), ConstituentKind::Label, "",
+  d.constituents.push_back({std::string(kLabelName),
+                            ConstituentKind::Label,
+                            "",
                             {{"Left", Variant::Single(kLabelLeft)},
                              {"Top", Variant::Single(kLabelTop)},
                              {"Width", Variant::Single(kLabelWidth)},
@@ -48,13 +50,17 @@ host::ControlDesign MakeDesign() {
                              {"Visible", Variant::Boolean(true)},
                              {"TabIndex", Variant::Integer(kTabLabel)}},
                             {}});
-  d.constituents.push_back({std::string(kUnderlineName), ConstituentKind::Line, "",
+  d.constituents.push_back({std::string(kUnderlineName),
+                            ConstituentKind::Line,
+                            "",
                             {{"X1", Variant::Single(kLineX1)},
                              {"Y1", Variant::Single(kLineY1)},
                              {"X2", Variant::Single(kLineX2)},
                              {"Y2", Variant::Single(kLineY2)}},
                             {}});
-  d.constituents.push_back({std::string(kTextBoxName), ConstituentKind::TextBox, "",
+  d.constituents.push_back({std::string(kTextBoxName),
+                            ConstituentKind::TextBox,
+                            "",
                             {{"Left", Variant::Single(kTextLeft)},
                              {"Top", Variant::Single(kTextTop)},
                              {"Width", Variant::Single(kTextWidth)},
@@ -65,7 +71,9 @@ host::ControlDesign MakeDesign() {
                              {"TabIndex", Variant::Integer(kTabText)}},
                             {}});
   // The range comes before the value, which must lie within it.
-  d.constituents.push_back({std::string(kDatePickerName), ConstituentKind::Object, "MSComCtl2.DTPicker",
+  d.constituents.push_back({std::string(kDatePickerName),
+                            ConstituentKind::Object,
+                            "MSComCtl2.DTPicker",
                             {{"Left", Variant::Single(kPickerLeft)},
                              {"Top", Variant::Single(kPickerTop)},
                              {"Width", Variant::Single(kPickerWidth)},

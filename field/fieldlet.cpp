@@ -121,13 +121,12 @@ void Fieldlet::setDate(const BStr& value) {
 
 // ---- Interaction ----
 
-bool Fieldlet::OnConstituentEvent(std::string_view constituent, std::string_view event,
-                                  host::ByRefArgs args) {
+bool Fieldlet::OnConstituentEvent(std::string_view constituent, std::string_view event, host::ByRefArgs args) {
   for (const Handler& h : kHandlers) {
     if (!platform::SameName(h.constituent, constituent) || !platform::SameName(h.event, event)) continue;
     if (args.size() != h.arguments)
-      platform::Raise(platform::kInvalidCall, "Wrong number of arguments for " + std::string(constituent) +
-                                                  "_" + std::string(event));
+      platform::Raise(platform::kInvalidCall,
+                      "Wrong number of arguments for " + std::string(constituent) + "_" + std::string(event));
     for (Variant* a : args)
       if (a == nullptr) platform::Raise(platform::kInvalidCall, "Missing by-reference argument");
     h.run(*this, args);
@@ -208,9 +207,11 @@ void Fieldlet::UserControl_Resize() {
 void Fieldlet::UserControl_WriteProperties(host::PropertyBag& bag) {
   PassOver([&] { bag.WriteProperty(kKeyCaption, Variant::String(Lb().Caption()), Variant::String(u"")); });
   PassOver([&] { bag.WriteProperty(kKeyText, Variant::String(Txt().Text()), Variant::String(u"")); });
-  PassOver([&] { bag.WriteProperty(kKeyFontSize, Variant::Single(Txt().FontSize()), Variant::Integer(kDefaultFontSize)); });
+  PassOver(
+      [&] { bag.WriteProperty(kKeyFontSize, Variant::Single(Txt().FontSize()), Variant::Integer(kDefaultFontSize)); });
   PassOver([&] { bag.WriteProperty(kKeyLocked, Variant::Boolean(Txt().Locked() != 0), Variant::Boolean(false)); });
-  PassOver([&] { bag.WriteProperty(kKeyBackColor, Variant::Long(Txt().BackColor()), Variant::Long(kDefaultBackColor)); });
+  PassOver(
+      [&] { bag.WriteProperty(kKeyBackColor, Variant::Long(Txt().BackColor()), Variant::Long(kDefaultBackColor)); });
   PassOver([&] { bag.WriteProperty(kKeyDataType, Variant::Long(dataType_), Variant::Integer(kDefaultDataType)); });
   // No default that a date can equal: with today's date as the default, a date chosen on the day
   // of saving would not be stored, and a later load would show the day of loading instead.

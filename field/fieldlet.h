@@ -26,19 +26,19 @@ using platform::BStr;
 class Fieldlet : public host::UserControl {
  public:
   // _Fieldlet. Each let ends with PropertyChanged under the name given.
-  BStr Caption();                      // "PCaption"
+  BStr Caption();  // "PCaption"
   void Caption(const BStr& value);
-  BStr Text();                         // "Text"
+  BStr Text();  // "Text"
   void Text(const BStr& value);
-  std::int32_t FontSize();             // "PFontSize"; get rounds halves to even, 6 beyond 32 bits
+  std::int32_t FontSize();  // "PFontSize"; get rounds halves to even, 6 beyond 32 bits
   void FontSize(std::int32_t value);
-  std::int16_t Locked();               // "PLocked"
+  std::int16_t Locked();  // "PLocked"
   void Locked(std::int16_t value);
-  std::int32_t BackColor();            // "PBackColor"
+  std::int32_t BackColor();  // "PBackColor"
   void BackColor(std::int32_t value);
   std::int32_t DataType() const { return dataType_; }  // "PDataType"; 0 text, any other date
   void DataType(std::int32_t value);
-  BStr setDate();                      // "PDate"; the picker's date as text
+  BStr setDate();  // "PDate"; the picker's date as text
   void setDate(const BStr& value);
 
   const platform::ClassInfo& Class() const override;
@@ -52,8 +52,7 @@ class Fieldlet : public host::UserControl {
   void UserControl_WriteProperties(host::PropertyBag& bag) override;
   void UserControl_GotFocus() override;
 
-  bool OnConstituentEvent(std::string_view constituent, std::string_view event,
-                          host::ByRefArgs args) override;
+  bool OnConstituentEvent(std::string_view constituent, std::string_view event, host::ByRefArgs args) override;
 
   // Handlers of the constituents' events.
   void Lb_Click();

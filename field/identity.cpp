@@ -23,12 +23,9 @@ const TypeLibInfo kTypeLib = {"Fieldkit", "{8F0B33BC-CA59-4065-A2B8-F8D31BDBD188
 
 // Interface order; each property's get and let share its DISPID.
 const MemberInfo kMembers[] = {
-    {"Caption", kDispidCaption, MemberKind::Property},
-    {"Text", kDispidText, MemberKind::Property},
-    {"FontSize", kDispidFontSize, MemberKind::Property},
-    {"Locked", kDispidLocked, MemberKind::Property},
-    {"BackColor", kDispidBackColor, MemberKind::Property},
-    {"DataType", kDispidDataType, MemberKind::Property},
+    {"Caption", kDispidCaption, MemberKind::Property},     {"Text", kDispidText, MemberKind::Property},
+    {"FontSize", kDispidFontSize, MemberKind::Property},   {"Locked", kDispidLocked, MemberKind::Property},
+    {"BackColor", kDispidBackColor, MemberKind::Property}, {"DataType", kDispidDataType, MemberKind::Property},
     {"setDate", kDispidSetDate, MemberKind::Property},
 };
 
@@ -77,28 +74,27 @@ const ClassInfo& Fieldlet::Class() const { return kClass; }
 Variant Fieldlet::Invoke(std::int32_t dispid, InvokeKind kind, std::span<const Variant> args) {
   switch (dispid) {
     case kDispidCaption:
-      return InvokeProperty(kind, args, [&] { return Variant::String(Caption()); },
-                            [&](const Variant& v) { Caption(CStr(v)); });
+      return InvokeProperty(
+          kind, args, [&] { return Variant::String(Caption()); }, [&](const Variant& v) { Caption(CStr(v)); });
     case kDispidText:
-      return InvokeProperty(kind, args, [&] { return Variant::String(Text()); },
-                            [&](const Variant& v) { Text(CStr(v)); });
+      return InvokeProperty(
+          kind, args, [&] { return Variant::String(Text()); }, [&](const Variant& v) { Text(CStr(v)); });
     case kDispidFontSize:
-      return InvokeProperty(kind, args, [&] { return Variant::Long(FontSize()); },
-                            [&](const Variant& v) { FontSize(CLng(v)); });
+      return InvokeProperty(
+          kind, args, [&] { return Variant::Long(FontSize()); }, [&](const Variant& v) { FontSize(CLng(v)); });
     case kDispidLocked:
-      return InvokeProperty(kind, args, [&] { return Variant::Boolean(Locked() != 0); },
-                            [&](const Variant& v) { Locked(CBool(v)); });
+      return InvokeProperty(
+          kind, args, [&] { return Variant::Boolean(Locked() != 0); }, [&](const Variant& v) { Locked(CBool(v)); });
     case kDispidBackColor:
-      return InvokeProperty(kind, args, [&] { return Variant::Long(BackColor()); },
-                            [&](const Variant& v) { BackColor(CLng(v)); });
+      return InvokeProperty(
+          kind, args, [&] { return Variant::Long(BackColor()); }, [&](const Variant& v) { BackColor(CLng(v)); });
     case kDispidDataType:
-      return InvokeProperty(kind, args, [&] { return Variant::Long(DataType()); },
-                            [&](const Variant& v) { DataType(CLng(v)); });
+      return InvokeProperty(
+          kind, args, [&] { return Variant::Long(DataType()); }, [&](const Variant& v) { DataType(CLng(v)); });
     case kDispidSetDate:
-      return InvokeProperty(kind, args, [&] { return Variant::String(setDate()); },
-                            [&](const Variant& v) { setDate(CStr(v)); });
-    default:
-      Raise(kNotSupported);
+      return InvokeProperty(
+          kind, args, [&] { return Variant::String(setDate()); }, [&](const Variant& v) { setDate(CStr(v)); });
+    default: Raise(kNotSupported);
   }
 }
 

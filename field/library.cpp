@@ -1,7 +1,7 @@
 // The Fieldkit component library's one entry point.
+#include "platform/library.h"
 #include "field/art/art.h"
 #include "field/fieldlet.h"
-#include "platform/library.h"
 
 namespace {
 const platform::ClassInfo* const kClasses[] = {&field::FieldletClass()};

@@ -20,7 +20,7 @@ constexpr std::int16_t kBackStyleTransparent = 0;
 constexpr std::int16_t kAlignCentre = 2;
 constexpr float kFrontLeft = 570, kBackLeft = 90, kImageTop = 0, kImageWidth = 10000, kImageHeight = 1000;
 constexpr std::int32_t kControlBackColor = static_cast<std::int32_t>(0x8000000F);  // button face
-constexpr std::int32_t kImageExtentX = 17648, kImageExtentY = 1773;              // HIMETRIC
+constexpr std::int32_t kImageExtentX = 17648, kImageExtentY = 1773;                // HIMETRIC
 
 const FontDesc kLabelFont = {u"宋体", 10.5f, 400, 134};
 const FontDesc kImageFont = {u"宋体", 9.0f, 400, 134};
@@ -43,21 +43,27 @@ std::vector<host::Setting> ImageBag(std::span<const std::uint8_t> png, const cha
 host::ControlDesign MakeDesign() {
   host::ControlDesign d{kSurfaceWidth, kSurfaceHeight, kControlBackColor, {}, {}};
   // From the bottom of the stacking order up: back picture, fill picture, text.
-  d.constituents.push_back({std::string(kBackPictureName), ConstituentKind::Object, "Pictokit.ucAPNG",
+  d.constituents.push_back({std::string(kBackPictureName),
+                            ConstituentKind::Object,
+                            "Pictokit.ucAPNG",
                             {{"Left", Variant::Single(kBackLeft)},
                              {"Top", Variant::Single(kImageTop)},
                              {"Width", Variant::Single(kImageWidth)},
                              {"Height", Variant::Single(kImageHeight)},
                              {"Visible", Variant::Boolean(true)}},
                             ImageBag(art::BackPicture(), u"art\\back.png")});
-  d.constituents.push_back({std::string(kFillPictureName), ConstituentKind::Object, "Pictokit.ucAPNG",
+  d.constituents.push_back({std::string(kFillPictureName),
+                            ConstituentKind::Object,
+                            "Pictokit.ucAPNG",
                             {{"Left", Variant::Single(kFrontLeft)},
                              {"Top", Variant::Single(kImageTop)},
                              {"Width", Variant::Single(kImageWidth)},
                              {"Height", Variant::Single(kImageHeight)},
                              {"Visible", Variant::Boolean(false)}},
                             ImageBag(art::FillPicture(), u"art\\fill.png")});
-  d.constituents.push_back({std::string(kTextLabelName), ConstituentKind::Label, "",
+  d.constituents.push_back({std::string(kTextLabelName),
+                            ConstituentKind::Label,
+                            "",
                             {{"Left", Variant::Single(kLabelLeft)},
                              {"Top", Variant::Single(kLabelTop)},
                              {"Width", Variant::Single(kLabelWidth)},

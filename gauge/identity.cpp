@@ -27,8 +27,8 @@ const MemberInfo kMembers[] = {
 const InterfaceInfo kDefaultInterface = {"_Gaugelet", "{9B24A478-E06B-48B1-9959-BE124CDBD5DC}",
                                          kInterfaceDual | kInterfaceHidden, kMembers};
 // Declares no events; the control raises none.
-const InterfaceInfo kEventInterface = {"__Gaugelet", "{BCFA8B01-FD6D-452E-BCDA-D9CCD68CE788}",
-                                       kInterfaceDispatchOnly | kInterfaceHidden, {}};
+const InterfaceInfo kEventInterface = {
+    "__Gaugelet", "{BCFA8B01-FD6D-452E-BCDA-D9CCD68CE788}", kInterfaceDispatchOnly | kInterfaceHidden, {}};
 
 const ClassInfo kClass = {
     kTypeLib,
@@ -54,13 +54,15 @@ Variant Gaugelet::Invoke(std::int32_t dispid, InvokeKind kind, std::span<const V
   };
   switch (dispid) {
     case kDispidMax:
-      return InvokeProperty(kind, args, [&] { return Variant::Long(Max()); }, let(&Gaugelet::Max));
+      return InvokeProperty(
+          kind, args, [&] { return Variant::Long(Max()); }, let(&Gaugelet::Max));
     case kDispidMin:
-      return InvokeProperty(kind, args, [&] { return Variant::Long(Min()); }, let(&Gaugelet::Min));
+      return InvokeProperty(
+          kind, args, [&] { return Variant::Long(Min()); }, let(&Gaugelet::Min));
     case kDispidValue:
-      return InvokeProperty(kind, args, [&] { return Variant::Long(Value()); }, let(&Gaugelet::Value));
-    default:
-      Raise(kNotSupported);
+      return InvokeProperty(
+          kind, args, [&] { return Variant::Long(Value()); }, let(&Gaugelet::Value));
+    default: Raise(kNotSupported);
   }
 }
 

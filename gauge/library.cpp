@@ -1,7 +1,7 @@
 // The Gaugekit component library's one entry point.
+#include "platform/library.h"
 #include "gauge/art/art.h"
 #include "gauge/gaugelet.h"
-#include "platform/library.h"
 
 namespace {
 const platform::ClassInfo* const kClasses[] = {&gauge::GaugeletClass()};

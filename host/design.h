@@ -26,15 +26,15 @@ struct Setting {
 struct ConstituentDesign {
   std::string name;
   ConstituentKind kind;
-  std::string progId;               // Object constituents: the class to create
+  std::string progId;  // Object constituents: the class to create
   std::vector<Setting> settings;
-  std::vector<Setting> propertyBag; // Object constituents: their own saved state
+  std::vector<Setting> propertyBag;  // Object constituents: their own saved state
 
   const platform::Variant* Find(std::string_view setting) const;
 };
 
 struct ControlDesign {
-  float width;                      // extent before initialization, twips
+  float width;  // extent before initialization, twips
   float height;
   std::int32_t backColor;
   Picture picture;

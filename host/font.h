@@ -11,7 +11,7 @@ namespace host {
 
 struct FontDesc {
   std::u16string name;
-  float size = 9;                 // points
+  float size = 9;  // points
   std::int16_t weight = 400;
   std::int16_t charset = 0;
   bool italic = false;

@@ -34,8 +34,7 @@ FormFileError CouldNotSave(const std::string& name, const platform::RuntimeError
 }
 
 FormFileError NotOnForm(const SavedControl& saved, const std::string* progIdOnForm) {
-  if (progIdOnForm == nullptr)
-    return {saved.line, "this form has no control named " + platform::Quote(saved.name)};
+  if (progIdOnForm == nullptr) return {saved.line, "this form has no control named " + platform::Quote(saved.name)};
   return {saved.line, "control " + platform::Quote(saved.name) + " is a " + *progIdOnForm + " on this form, not a " +
                           platform::Quote(saved.progId)};
 }

@@ -54,7 +54,8 @@ template <class Host, class Control>
 class Scratch {
  public:
   template <class... Args>
-  explicit Scratch(Host silent, Args&&... args) : host_(std::move(silent)), control_(host_, std::forward<Args>(args)...) {}
+  explicit Scratch(Host silent, Args&&... args)
+      : host_(std::move(silent)), control_(host_, std::forward<Args>(args)...) {}
 
   void Initialize() { control_.Initialize(); }
   void ReadProperties(PropertyBag& bag) { control_.ReadProperties(bag); }

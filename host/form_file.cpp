@@ -30,9 +30,9 @@ struct TypeName {
   std::string_view name;
 };
 constexpr TypeName kTypeNames[] = {
-    {VarType::Integer, "integer"}, {VarType::Long, "long"},       {VarType::Single, "single"},
-    {VarType::Double, "double"},   {VarType::String, "string"},   {VarType::Boolean, "boolean"},
-    {VarType::Date, "date"},       {VarType::Bytes, "bytes"},     {VarType::Empty, "empty"},
+    {VarType::Integer, "integer"}, {VarType::Long, "long"},     {VarType::Single, "single"},
+    {VarType::Double, "double"},   {VarType::String, "string"}, {VarType::Boolean, "boolean"},
+    {VarType::Date, "date"},       {VarType::Bytes, "bytes"},   {VarType::Empty, "empty"},
 };
 
 bool IsNameChar(char c, bool first) {
@@ -333,8 +333,8 @@ std::string WriteFormFile(const std::vector<SavedControl>& controls) {
 std::vector<SavedControl> ReadFormFile(std::string_view text) {
   if (text.size() > kFormFileMaxSize) {
     const auto line = static_cast<int>(std::count(text.begin(), text.begin() + kFormFileMaxSize, '\n')) + 1;
-    throw FormFileError(line, "the file is larger than the limit of a form file, " +
-                                  std::to_string(kFormFileMaxSize) + " bytes");
+    throw FormFileError(
+        line, "the file is larger than the limit of a form file, " + std::to_string(kFormFileMaxSize) + " bytes");
   }
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<SavedControl> controls;
@@ -388,8 +388,7 @@ std::vector<SavedControl> ReadFormFile(std::string_view text) {
       if (!keys.insert(std::string(first)).second) reader.Fail("property " + platform::Quote(first) + " appears twice");
       if (controls.back().entries.size() == kFormFileMaxEntries)
         reader.Fail("control " + platform::Quote(controls.back().name) +
-                    " has more entries than the limit of a form file, " +
-                    std::to_string(kFormFileMaxEntries));
+                    " has more entries than the limit of a form file, " + std::to_string(kFormFileMaxEntries));
       controls.back().entries.push_back({std::string(first), reader.Value(type, rest), number});
     }
   }
@@ -406,8 +405,7 @@ Variant SavedBag::ReadProperty(std::string_view name, const Variant& defaultValu
 }
 
 void SavedBag::WriteProperty(std::string_view name, const Variant& value, const Variant& defaultValue) {
-  if (!IsName(name))
-    platform::Raise(platform::kInvalidCall, platform::Quote(name) + " cannot be a key in a form file");
+  if (!IsName(name)) platform::Raise(platform::kInvalidCall, platform::Quote(name) + " cannot be a key in a form file");
   ValueText(value);  // refuses what a form file cannot hold, before anything changes
   auto& entries = saved_.entries;
   auto it = std::find_if(entries.begin(), entries.end(), [&](const SavedEntry& e) { return e.key == name; });

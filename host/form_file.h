@@ -52,7 +52,7 @@ inline constexpr std::size_t kFormFileMaxSize = std::size_t{1} << 20;  // bytes 
 inline constexpr std::size_t kFormFileMaxStringLength = 16384;         // UTF-16 code units
 inline constexpr std::size_t kFormFileMaxBytesLength = 65536;          // bytes of one bytes value
 inline constexpr std::size_t kFormFileMaxControls = 1000;
-inline constexpr std::size_t kFormFileMaxEntries = 256;                // of one control
+inline constexpr std::size_t kFormFileMaxEntries = 256;  // of one control
 
 // "form.dsk: line 3: message"; the file and the line are left out when unknown.
 class FormFileError : public std::runtime_error {

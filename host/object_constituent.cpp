@@ -61,9 +61,7 @@ Variant ObjectConstituent::Call(std::string_view member, std::span<const Variant
 }
 
 Variant ObjectConstituent::GetOwn(std::string_view member) { platform::RaiseNoSuchMember(progId, member); }
-void ObjectConstituent::LetOwn(std::string_view member, const Variant&) {
-  platform::RaiseNoSuchMember(progId, member);
-}
+void ObjectConstituent::LetOwn(std::string_view member, const Variant&) { platform::RaiseNoSuchMember(progId, member); }
 Variant ObjectConstituent::CallOwn(std::string_view member, std::span<const Variant>) {
   platform::RaiseNoSuchMember(progId, member);
 }

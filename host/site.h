@@ -60,7 +60,9 @@ class SiteBase : public ControlSite {
 
   UserControl& control() { return *control_; }
   template <class C>
-  C& As() { return dynamic_cast<C&>(*control_); }
+  C& As() {
+    return dynamic_cast<C&>(*control_);
+  }
 
   const std::vector<std::unique_ptr<Constituent>>& constituents() const { return constituents_; }
   // The constituent of that name as a T; 5 for an unknown name, 13 for one of another kind.

@@ -153,9 +153,25 @@ bool LineConstituent::ApplySetting(const Setting& s) {
   return true;
 }
 
-void LineConstituent::X1(float value) { Use(Access::Set, "X1", Variant::Single(value)); x1 = value; Place(); }
-void LineConstituent::Y1(float value) { Use(Access::Set, "Y1", Variant::Single(value)); y1 = value; Place(); }
-void LineConstituent::X2(float value) { Use(Access::Set, "X2", Variant::Single(value)); x2 = value; Place(); }
-void LineConstituent::Y2(float value) { Use(Access::Set, "Y2", Variant::Single(value)); y2 = value; Place(); }
+void LineConstituent::X1(float value) {
+  Use(Access::Set, "X1", Variant::Single(value));
+  x1 = value;
+  Place();
+}
+void LineConstituent::Y1(float value) {
+  Use(Access::Set, "Y1", Variant::Single(value));
+  y1 = value;
+  Place();
+}
+void LineConstituent::X2(float value) {
+  Use(Access::Set, "X2", Variant::Single(value));
+  x2 = value;
+  Place();
+}
+void LineConstituent::Y2(float value) {
+  Use(Access::Set, "Y2", Variant::Single(value));
+  y2 = value;
+  Place();
+}
 
 }  // namespace host

@@ -13,10 +13,10 @@
 namespace host {
 
 // Defaults of the stock controls, as colour values (system colours, 0x800000nn).
-inline constexpr std::int32_t kLabelForeColor = static_cast<std::int32_t>(0x80000012);   // button text
-inline constexpr std::int32_t kLabelBackColor = static_cast<std::int32_t>(0x8000000F);   // button face
-inline constexpr std::int32_t kTextBoxBackColor = static_cast<std::int32_t>(0x80000005); // window background
-inline constexpr std::int32_t kLineColor = static_cast<std::int32_t>(0x80000008);        // window text
+inline constexpr std::int32_t kLabelForeColor = static_cast<std::int32_t>(0x80000012);    // button text
+inline constexpr std::int32_t kLabelBackColor = static_cast<std::int32_t>(0x8000000F);    // button face
+inline constexpr std::int32_t kTextBoxBackColor = static_cast<std::int32_t>(0x80000005);  // window background
+inline constexpr std::int32_t kLineColor = static_cast<std::int32_t>(0x80000008);         // window text
 
 class LabelConstituent : public Constituent, public Label {
  public:
@@ -36,8 +36,7 @@ class LabelConstituent : public Constituent, public Label {
   void Width(float value) override;
   void FontSize(float value) override;
   void BackColor(std::int32_t value) override;
-  void Move(float left, std::optional<float> top, std::optional<float> width,
-            std::optional<float> height) override;
+  void Move(float left, std::optional<float> top, std::optional<float> width, std::optional<float> height) override;
 
  protected:
   // Caption, ForeColor, BackColor, BackStyle, Alignment, Font.

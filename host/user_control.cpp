@@ -15,8 +15,6 @@ ControlSite& UserControl::Site() {
 std::int32_t UserControl::CLng(const Variant& v) { return platform::ToLong(v, Site().Locale()); }
 std::int16_t UserControl::CBool(const Variant& v) { return platform::ToBoolean(v, Site().Locale()); }
 platform::BStr UserControl::CStr(const Variant& v) { return platform::ToString(v, Site().Locale()); }
-float UserControl::CSng(const platform::BStr& text) {
-  return platform::StringToSingle(text, Site().Locale());
-}
+float UserControl::CSng(const platform::BStr& text) { return platform::StringToSingle(text, Site().Locale()); }
 
 }  // namespace host

@@ -43,8 +43,8 @@ class ControlSite {
 
   virtual std::int32_t MsgBox(const platform::BStr& prompt, std::int32_t buttons) = 0;
   virtual void DoEvents() = 0;
-  virtual platform::BStr Format(const Variant& value, std::u16string_view pattern,
-                                int firstDayOfWeek, int firstWeekOfYear) = 0;
+  virtual platform::BStr Format(const Variant& value, std::u16string_view pattern, int firstDayOfWeek,
+                                int firstWeekOfYear) = 0;
   virtual double Date() = 0;  // today
   virtual host::Picture LoadPicture(const platform::BStr& fileName) = 0;
   virtual const platform::Locale& Locale() = 0;
@@ -72,8 +72,7 @@ class UserControl : public platform::Object {
 
   // Delivers a constituent's event to the handler `<constituent>_<event>`. Returns false when
   // the control has no such handler (the event is then ignored).
-  virtual bool OnConstituentEvent(std::string_view constituent, std::string_view event,
-                                  ByRefArgs args);
+  virtual bool OnConstituentEvent(std::string_view constituent, std::string_view event, ByRefArgs args);
 
  protected:
   ControlSite& Site();
@@ -85,12 +84,9 @@ class UserControl : public platform::Object {
   void Height(float value) { Site().Height(value); }
   void PropertyChanged(std::string_view name) { Site().PropertyChanged(name); }
   void RaiseEvent(std::int32_t dispid, ByRefArgs args) { Site().RaiseEvent(dispid, args); }
-  std::int32_t MsgBox(const platform::BStr& prompt, std::int32_t buttons) {
-    return Site().MsgBox(prompt, buttons);
-  }
+  std::int32_t MsgBox(const platform::BStr& prompt, std::int32_t buttons) { return Site().MsgBox(prompt, buttons); }
   void DoEvents() { Site().DoEvents(); }
-  platform::BStr Format(const Variant& value, std::u16string_view pattern, int firstDayOfWeek,
-                        int firstWeekOfYear) {
+  platform::BStr Format(const Variant& value, std::u16string_view pattern, int firstDayOfWeek, int firstWeekOfYear) {
     return Site().Format(value, pattern, firstDayOfWeek, firstWeekOfYear);
   }
   double Date() { return Site().Date(); }

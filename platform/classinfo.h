@@ -49,8 +49,8 @@ enum MiscStatus : std::uint32_t {
 
 // What the components' controls register with: recompose on resize, cannot link inside,
 // inside-out, activate when visible, set client site first.
-inline constexpr std::uint32_t kMiscControl = kMiscRecomposeOnResize | kMiscCantLinkInside | kMiscInsideOut |
-                                              kMiscActivateWhenVisible | kMiscSetClientSiteFirst;
+inline constexpr std::uint32_t kMiscControl =
+    kMiscRecomposeOnResize | kMiscCantLinkInside | kMiscInsideOut | kMiscActivateWhenVisible | kMiscSetClientSiteFirst;
 static_assert(kMiscControl == 0x20191);
 
 enum class Threading : std::uint8_t { Apartment };
@@ -65,10 +65,10 @@ struct ClassInfo {
   const InterfaceInfo& defaultInterface;
   const InterfaceInfo* eventInterface;  // null when the class has none
   bool isControl;
-  std::uint32_t miscStatus;             // 0 for classes that are not controls
-  std::int32_t toolboxBitmapResource;   // 0 when there is none
+  std::uint32_t miscStatus;            // 0 for classes that are not controls
+  std::int32_t toolboxBitmapResource;  // 0 when there is none
   Threading threading;
-  Object* (*create)();                  // a new instance, owned by the caller
+  Object* (*create)();  // a new instance, owned by the caller
 };
 
 // Member and class names compare case-insensitively, as late binding does.

@@ -46,9 +46,7 @@ std::optional<NumberText> ScanNumber(std::u16string_view text, char16_t decimalS
     if (text[pos] == u'-') out.ascii += '-';
     ++pos;
   }
-  const auto isDigit = [&](std::size_t i) {
-    return i < text.size() && text[i] >= u'0' && text[i] <= u'9';
-  };
+  const auto isDigit = [&](std::size_t i) { return i < text.size() && text[i] >= u'0' && text[i] <= u'9'; };
   long digitsBeforePoint = 0;
   long firstNonZero = -1;  // index among all mantissa digits
   long digitCount = 0;
@@ -139,8 +137,7 @@ Decimal ToDecimal(T v, int maxDigits) {
     return count;
   };
   if (mantissaDigits() > maxDigits) {
-    result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific,
-                           maxDigits - 1);
+    result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, maxDigits - 1);
     text.assign(buffer, result.ptr);
   }
   const auto e = text.find('e');
@@ -203,8 +200,7 @@ std::u16string DateToString(double serial, const Locale& locale) {
   }
   std::u16string text = FormatDate(day, locale.shortDatePattern);
   if (seconds != 0) {
-    text += u' ' + TwoDigits(seconds / 3600) + u':' + TwoDigits(seconds / 60 % 60) + u':' +
-            TwoDigits(seconds % 60);
+    text += u' ' + TwoDigits(seconds / 3600) + u':' + TwoDigits(seconds / 60 % 60) + u':' + TwoDigits(seconds % 60);
   }
   return text;
 }

@@ -62,10 +62,14 @@ bool IsSeparator(char16_t c) {
     return false;
   }
   switch (c) {
-    case u'%': case u'#': case u'@': case u'&': case u'\\': case u'"': case u'\'':
-      return false;
-    default:
-      return true;
+    case u'%':
+    case u'#':
+    case u'@':
+    case u'&':
+    case u'\\':
+    case u'"':
+    case u'\'': return false;
+    default: return true;
   }
 }
 
@@ -99,8 +103,7 @@ std::optional<std::vector<Token>> Tokenize(std::u16string_view pattern) {
 }
 
 [[noreturn]] void RaiseBadText(std::u16string_view text, std::u16string_view pattern) {
-  Raise(kTypeMismatch,
-        "Type mismatch: " + Quote(text) + " is not a date like " + Quote(pattern));
+  Raise(kTypeMismatch, "Type mismatch: " + Quote(text) + " is not a date like " + Quote(pattern));
 }
 
 void AppendNumber(std::u16string& out, int value, int width) {
@@ -156,8 +159,8 @@ bool IsValidDate(int year, int month, int day) {
 
 double DateSerial(int year, int month, int day) {
   if (!IsValidDate(year, month, day)) {
-    Raise(kInvalidCall, "Invalid date " + std::to_string(year) + "-" + std::to_string(month) +
-                            "-" + std::to_string(day));
+    Raise(kInvalidCall,
+          "Invalid date " + std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day));
   }
   return static_cast<double>(DaysFromCivil(year, month, day) - kEpochDays);
 }

@@ -15,16 +15,13 @@ std::string StandardDescription(std::int32_t number) {
   }
 }
 
-RuntimeError::RuntimeError(std::int32_t number)
-    : std::runtime_error(StandardDescription(number)), number_(number) {}
+RuntimeError::RuntimeError(std::int32_t number) : std::runtime_error(StandardDescription(number)), number_(number) {}
 
 RuntimeError::RuntimeError(std::int32_t number, const std::string& description)
     : std::runtime_error(description), number_(number) {}
 
 void Raise(std::int32_t number) { throw RuntimeError(number); }
 
-void Raise(std::int32_t number, const std::string& description) {
-  throw RuntimeError(number, description);
-}
+void Raise(std::int32_t number, const std::string& description) { throw RuntimeError(number, description); }
 
 }  // namespace platform

@@ -13,13 +13,13 @@ namespace platform {
 
 // The error numbers used across the platform and the components.
 enum ErrorNumber : std::int32_t {
-  kInvalidCall = 5,             // invalid procedure call or argument
+  kInvalidCall = 5,  // invalid procedure call or argument
   kOverflow = 6,
   kSubscriptOutOfRange = 9,
   kDivisionByZero = 11,
   kTypeMismatch = 13,
   kInvalidPropertyValue = 380,
-  kNotSupported = 438,          // object doesn't support this property or method
+  kNotSupported = 438,  // object doesn't support this property or method
 };
 
 // The standard description of a number ("Overflow" for 6); a generic text for unknown numbers.

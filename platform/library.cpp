@@ -34,8 +34,8 @@ Library::~Library() {
 std::shared_ptr<Object> Library::CreateObject(std::string_view clsidOrProgId) {
   const ClassInfo* cls = FindClass(*components_, clsidOrProgId);
   if (cls == nullptr || cls->create == nullptr)
-    Raise(kInvalidCall, "Class not registered in " + std::string(components_->typeLib.name) + ": " +
-                            std::string(clsidOrProgId));
+    Raise(kInvalidCall,
+          "Class not registered in " + std::string(components_->typeLib.name) + ": " + std::string(clsidOrProgId));
   // The instance's deleter keeps the library loaded until the instance is gone.
   auto self = shared_from_this();
   return std::shared_ptr<Object>(cls->create(), [self](Object* o) { delete o; });

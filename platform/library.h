@@ -42,8 +42,7 @@ class Library : public std::enable_shared_from_this<Library> {
   std::shared_ptr<Object> CreateObject(std::string_view clsidOrProgId);
 
  private:
-  Library(void* handle, const ComponentLibrary* components)
-      : handle_(handle), components_(components) {}
+  Library(void* handle, const ComponentLibrary* components) : handle_(handle), components_(components) {}
   void* handle_;
   const ComponentLibrary* components_;
 };

@@ -16,8 +16,8 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 void RaiseNoSuchMember(std::string_view object, std::string_view member) {
-  Raise(kNotSupported, StandardDescription(kNotSupported) + " (" + std::string(object) + "." +
-                           std::string(member) + ")");
+  Raise(kNotSupported,
+        StandardDescription(kNotSupported) + " (" + std::string(object) + "." + std::string(member) + ")");
 }
 
 const MemberInfo* FindMember(const InterfaceInfo& iface, std::string_view name) {
@@ -38,9 +38,7 @@ std::int32_t Object::GetIDOfName(std::string_view name) const {
   return m->dispid;
 }
 
-Variant Object::Get(std::string_view name) {
-  return Invoke(GetIDOfName(name), InvokeKind::PropertyGet, {});
-}
+Variant Object::Get(std::string_view name) { return Invoke(GetIDOfName(name), InvokeKind::PropertyGet, {}); }
 
 void Object::Let(std::string_view name, const Variant& value) {
   Invoke(GetIDOfName(name), InvokeKind::PropertyLet, std::span<const Variant>(&value, 1));

@@ -41,8 +41,7 @@ Variant InvokeProperty(InvokeKind kind, std::span<const Variant> args, Get get, 
       if (args.size() != 1) Raise(kInvalidCall, "A property let takes one argument");
       let(args[0]);
       return {};
-    case InvokeKind::Method:
-      break;
+    case InvokeKind::Method: break;
   }
   Raise(kNotSupported);
 }

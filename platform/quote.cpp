@@ -87,8 +87,8 @@ std::string Quote(std::u16string_view text) {
   std::size_t shown = 0, i = 0;
   for (; i < text.size() && shown < kQuoteLength; ++shown, ++i) {
     char32_t c = text[i];
-    const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                      text[i + 1] <= 0xDFFF;
+    const bool pair =
+        c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
     if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
     Append(out, c);
   }

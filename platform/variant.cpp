@@ -96,8 +96,7 @@ namespace {
 
 void Expect(VarType actual, VarType wanted) {
   if (actual != wanted) {
-    Raise(kTypeMismatch, std::string("Type mismatch: the value is ") + TypeName(actual) +
-                             ", not " + TypeName(wanted));
+    Raise(kTypeMismatch, std::string("Type mismatch: the value is ") + TypeName(actual) + ", not " + TypeName(wanted));
   }
 }
 
@@ -153,8 +152,6 @@ std::int16_t& Variant::IntegerRef() {
   return std::get<std::int16_t>(value_);
 }
 
-bool operator==(const Variant& a, const Variant& b) {
-  return a.type_ == b.type_ && a.value_ == b.value_;
-}
+bool operator==(const Variant& a, const Variant& b) { return a.type_ == b.type_ && a.value_ == b.value_; }
 
 }  // namespace platform

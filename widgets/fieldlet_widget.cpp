@@ -103,9 +103,9 @@ class DESKLETS_NO_EXPORT FieldletWidget::Private : public ControlHolder {
   // value: error 380 through the error hook, nothing changed.
   bool Fits(std::string_view where, const QString& value) const {
     if (value.size() <= kLongestText) return true;
-    Report(where, platform::RuntimeError(platform::kInvalidPropertyValue,
-                                         "Invalid property value: longer than " + std::to_string(kLongestText) +
-                                             " characters"));
+    Report(where,
+           platform::RuntimeError(platform::kInvalidPropertyValue, "Invalid property value: longer than " +
+                                                                       std::to_string(kLongestText) + " characters"));
     return false;
   }
 
@@ -122,25 +122,33 @@ FieldletWidget::FieldletWidget(Host& host, QWidget* parent)
 FieldletWidget::~FieldletWidget() = default;
 
 QString FieldletWidget::caption() const {
-  return d->Get("caption", [this] { return Q(d->field().Caption()); }, QString());
+  return d->Get(
+      "caption", [this] { return Q(d->field().Caption()); }, QString());
 }
 QString FieldletWidget::text() const {
-  return d->Get("text", [this] { return Q(d->field().Text()); }, QString());
+  return d->Get(
+      "text", [this] { return Q(d->field().Text()); }, QString());
 }
 int FieldletWidget::fontSize() const {
-  return d->Get("fontSize", [this] { return static_cast<int>(d->field().FontSize()); }, 0);
+  return d->Get(
+      "fontSize", [this] { return static_cast<int>(d->field().FontSize()); }, 0);
 }
 bool FieldletWidget::isLocked() const {
-  return d->Get("locked", [this] { return d->field().Locked() != 0; }, false);
+  return d->Get(
+      "locked", [this] { return d->field().Locked() != 0; }, false);
 }
 QColor FieldletWidget::backColor() const {
-  return d->Get("backColor", [this] { return ColorFromValue(d->field().BackColor(), palette()); }, QColor());
+  return d->Get(
+      "backColor", [this] { return ColorFromValue(d->field().BackColor(), palette()); }, QColor());
 }
 FieldletWidget::DataType FieldletWidget::dataType() const {
   return d->field().DataType() == kDataTypeText ? Text : Date;
 }
 
-QDate FieldletWidget::date() const { return d->Get("date", [this] { return d->Date(); }, QDate()); }
+QDate FieldletWidget::date() const {
+  return d->Get(
+      "date", [this] { return d->Date(); }, QDate());
+}
 
 void FieldletWidget::setCaption(const QString& caption) {
   if (!d->Fits("setCaption", caption)) return;
@@ -178,9 +186,7 @@ void FieldletWidget::setDate(const QDate& date) {
 
 QByteArray FieldletWidget::saveState() const { return d->Save(); }
 
-bool FieldletWidget::restoreState(const QByteArray& state, QString* error) {
-  return d->Restore(state, error);
-}
+bool FieldletWidget::restoreState(const QByteArray& state, QString* error) { return d->Restore(state, error); }
 
 // As QLineEdit's: seventeen characters of the text box's font wide, the text box high.
 QSize FieldletWidget::sizeHint() const {

@@ -89,12 +89,19 @@ int GaugeletWidget::minimum() const { return d->bar().Min(); }
 int GaugeletWidget::value() const { return d->bar().Value(); }
 
 QString GaugeletWidget::text() const {
-  return d->Get("text", [this] { return QString::fromStdU16String(d->bar().Text()); }, QString());
+  return d->Get(
+      "text", [this] { return QString::fromStdU16String(d->bar().Text()); }, QString());
 }
 
-void GaugeletWidget::setMaximum(int maximum) { d->Set("setMaximum", [&] { d->bar().Max(maximum); }); }
-void GaugeletWidget::setMinimum(int minimum) { d->Set("setMinimum", [&] { d->bar().Min(minimum); }); }
-void GaugeletWidget::setValue(int value) { d->Set("setValue", [&] { d->bar().Value(value); }); }
+void GaugeletWidget::setMaximum(int maximum) {
+  d->Set("setMaximum", [&] { d->bar().Max(maximum); });
+}
+void GaugeletWidget::setMinimum(int minimum) {
+  d->Set("setMinimum", [&] { d->bar().Min(minimum); });
+}
+void GaugeletWidget::setValue(int value) {
+  d->Set("setValue", [&] { d->bar().Value(value); });
+}
 
 void GaugeletWidget::setRange(int minimum, int maximum) {
   d->Set("setRange", [&] {

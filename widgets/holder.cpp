@@ -1,7 +1,7 @@
 #include "widgets/holder.h"
 
-#include <QThread>
 #include <QMetaProperty>
+#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
@@ -97,7 +97,8 @@ void ControlHolder::Watch() {
   shown_.clear();
   for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
     const QMetaProperty p = meta.property(i);
-    if (p.hasNotifySignal() && !excluded.contains(QString::fromLatin1(p.name()))) shown_.emplace_back(i, p.read(&owner_));
+    if (p.hasNotifySignal() && !excluded.contains(QString::fromLatin1(p.name())))
+      shown_.emplace_back(i, p.read(&owner_));
   }
   shown_.shrink_to_fit();
 }
@@ -112,7 +113,9 @@ void ControlHolder::Sync() {
     shown = now;
     const QMetaMethod signal = property.notifySignal();
     if (signal.parameterCount() == 0) signal.invoke(&owner_, Qt::DirectConnection);
-    else signal.invoke(&owner_, Qt::DirectConnection, QGenericArgument(signal.parameterTypeName(0).constData(), now.constData()));
+    else
+      signal.invoke(&owner_, Qt::DirectConnection,
+                    QGenericArgument(signal.parameterTypeName(0).constData(), now.constData()));
     if (!alive) return;  // a slot deleted the widget
   }
 }
@@ -155,8 +158,7 @@ bool ControlHolder::Restore(const QByteArray& state, QString* error) {
   } catch (const host::FormFileError& e) {
     return fail(QString::fromUtf8(e.what()));
   }
-  if (saved.size() != 1)
-    return fail(QString("a state holds one control; this one holds %1").arg(saved.size()));
+  if (saved.size() != 1) return fail(QString("a state holds one control; this one holds %1").arg(saved.size()));
   const std::string progId(control_->control().Class().progId);
   if (saved[0].progId != progId)
     return fail(QString("the state is of a %1, not of a %2")

@@ -4,10 +4,10 @@
 
 #include <QByteArray>
 #include <QMetaProperty>
-#include <QVariant>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>

@@ -37,8 +37,7 @@ Host::Host() : d(std::make_unique<Private>()) {
       d->error(widget, QString::fromStdString(where), e.number(), QString::fromUtf8(e.what()));
       return;
     }
-    qWarning("%s: %s ended with error %d: %s", widget->metaObject()->className(), where.c_str(), e.number(),
-             e.what());
+    qWarning("%s: %s ended with error %d: %s", widget->metaObject()->className(), where.c_str(), e.number(), e.what());
   };
 }
 

@@ -70,12 +70,10 @@ SealtextStatus Guarded(SealtextStatus onError5, SealtextFailure* failure, Step s
 }  // namespace
 
 extern "C" SealtextStatus sealtext_bridge_digest(const char* password, size_t length, int code_page,
-                                                 char digest[SEALTEXT_DIGEST_LENGTH],
-                                                 SealtextFailure* failure) {
+                                                 char digest[SEALTEXT_DIGEST_LENGTH], SealtextFailure* failure) {
   failure->description[0] = '\0';
   desklets::Sealtext* sealtext = nullptr;
-  SealtextStatus status =
-      Guarded(SEALTEXT_UNKNOWN_CODE_PAGE, failure, [&] { sealtext = &SealtextFor(code_page); });
+  SealtextStatus status = Guarded(SEALTEXT_UNKNOWN_CODE_PAGE, failure, [&] { sealtext = &SealtextFor(code_page); });
   if (status != SEALTEXT_OK) return status;
   return Guarded(SEALTEXT_NOT_UTF8, failure, [&] {
     const Wiped<std::string> text{sealtext->digestUtf8(std::string_view(password, length))};
@@ -91,8 +89,7 @@ extern "C" SealtextStatus sealtext_bridge_verify(const char* password, size_t le
   const std::string_view passwordText(password, length);
   const std::string_view storedText(stored, stored_length);
   desklets::Sealtext* sealtext = nullptr;
-  SealtextStatus status =
-      Guarded(SEALTEXT_UNKNOWN_CODE_PAGE, failure, [&] { sealtext = &SealtextFor(code_page); });
+  SealtextStatus status = Guarded(SEALTEXT_UNKNOWN_CODE_PAGE, failure, [&] { sealtext = &SealtextFor(code_page); });
   if (status != SEALTEXT_OK) return status;
   const std::optional<desklets::SealtextDigest> storedDigest = desklets::parseSealtext(storedText);
   if (!storedDigest && !desklets::isWrappedSealtext(storedText)) return SEALTEXT_MALFORMED_STORED;

@@ -16,46 +16,37 @@
 extern "C" {
 #endif
 
-typedef enum SealtextStatus
-{
-	SEALTEXT_OK = 0,
-	SEALTEXT_UNKNOWN_CODE_PAGE,	/* error 5 for the code page */
-	SEALTEXT_TOO_LONG,			/* error 6: 32,768 bytes or more in the code page */
-	SEALTEXT_NOT_UTF8,			/* error 5 for the password's text */
-	SEALTEXT_MALFORMED_STORED,	/* error 5 for a stored digest or wrapped value */
-	SEALTEXT_OUT_OF_MEMORY,
-	SEALTEXT_INTERNAL			/* anything else; the description says what */
+typedef enum SealtextStatus {
+  SEALTEXT_OK = 0,
+  SEALTEXT_UNKNOWN_CODE_PAGE, /* error 5 for the code page */
+  SEALTEXT_TOO_LONG,          /* error 6: 32,768 bytes or more in the code page */
+  SEALTEXT_NOT_UTF8,          /* error 5 for the password's text */
+  SEALTEXT_MALFORMED_STORED,  /* error 5 for a stored digest or wrapped value */
+  SEALTEXT_OUT_OF_MEMORY,
+  SEALTEXT_INTERNAL /* anything else; the description says what */
 } SealtextStatus;
 
-enum
-{
-	SEALTEXT_DIGEST_LENGTH = 32,
-	SEALTEXT_WRAPPED_CAPACITY = 256,
-	SEALTEXT_DESCRIPTION_CAPACITY = 256
-};
+enum { SEALTEXT_DIGEST_LENGTH = 32, SEALTEXT_WRAPPED_CAPACITY = 256, SEALTEXT_DESCRIPTION_CAPACITY = 256 };
 
 /* What a failed call leaves for its error message; empty unless the status is SEALTEXT_INTERNAL. */
-typedef struct SealtextFailure
-{
-	char		description[SEALTEXT_DESCRIPTION_CAPACITY];
+typedef struct SealtextFailure {
+  char description[SEALTEXT_DESCRIPTION_CAPACITY];
 } SealtextFailure;
 
 /* The 32 upper-case hexadecimal digits of a UTF-8 password's digest in the code page. */
-SealtextStatus sealtext_bridge_digest(const char *password, size_t length, int code_page,
-									  char digest[SEALTEXT_DIGEST_LENGTH], SealtextFailure *failure);
+SealtextStatus sealtext_bridge_digest(const char* password, size_t length, int code_page,
+                                      char digest[SEALTEXT_DIGEST_LENGTH], SealtextFailure* failure);
 
 /* Whether the password matches a stored digest or wrapped value, in constant time. */
-SealtextStatus sealtext_bridge_verify(const char *password, size_t length, const char *stored,
-									  size_t stored_length, int code_page, bool *matches,
-									  SealtextFailure *failure);
+SealtextStatus sealtext_bridge_verify(const char* password, size_t length, const char* stored, size_t stored_length,
+                                      int code_page, bool* matches, SealtextFailure* failure);
 
 /* The wrapped form of a stored digest, with a fresh random salt; *wrapped_length bytes, no NUL. */
-SealtextStatus sealtext_bridge_wrap(const char *stored, size_t stored_length,
-									char wrapped[SEALTEXT_WRAPPED_CAPACITY], size_t *wrapped_length,
-									SealtextFailure *failure);
+SealtextStatus sealtext_bridge_wrap(const char* stored, size_t stored_length, char wrapped[SEALTEXT_WRAPPED_CAPACITY],
+                                    size_t* wrapped_length, SealtextFailure* failure);
 
 #ifdef __cplusplus
 }
 #endif
 
-#endif							/* SEALTEXT_BRIDGE_H */
+#endif /* SEALTEXT_BRIDGE_H */

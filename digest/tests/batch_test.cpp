@@ -137,7 +137,8 @@ TEST_P(BatchTest, SameMessageTwiceAndSpansThatDiffer) {
   EXPECT_EQ(results[1].ChainWords, results[0].ChainWords);
   EXPECT_EQ(DigestOf(results[2].ChainWords), OpenSslDigest(digest_test::AsBytes("pass"), kSealtextInitialValues));
 
-  EXPECT_EQ(platform::ErrorOf([&] { DigestBatch(messages, std::span(results).first(2), kSealtextInitialValues, GetParam()); }),
+  EXPECT_EQ(platform::ErrorOf(
+                [&] { DigestBatch(messages, std::span(results).first(2), kSealtextInitialValues, GetParam()); }),
             platform::kInvalidCall);
 }
 

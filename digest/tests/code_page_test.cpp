@@ -46,11 +46,23 @@ const Row kRows[] = {
     {"unmappable Hangul syllable", 936, u"한", {0x3F}},
     {"mixed, the unmappable one in the middle", 936, u"a中한€b", {0x61, 0xD6, 0xD0, 0x3F, 0x80, 0x62}},
     {"character outside the BMP is one ?", 936, u"a\U0001F600b", {0x61, 0x3F, 0x62}},
-    {"unpaired high surrogate", 936, u"a\xD800" u"b", {0x61, 0x3F, 0x62}},
+    {"unpaired high surrogate",
+     936,
+     u"a\xD800"
+     u"b",
+     {0x61, 0x3F, 0x62}},
     {"unpaired high surrogate at the end", 936, u"ab\xDBFF", {0x61, 0x62, 0x3F}},
-    {"unpaired low surrogate", 936, u"\xDC00" u"b", {0x3F, 0x62}},
+    {"unpaired low surrogate",
+     936,
+     u"\xDC00"
+     u"b",
+     {0x3F, 0x62}},
     {"surrogates in the wrong order", 936, u"\xDC00\xD800", {0x3F, 0x3F}},
-    {"byte order mark is a character like any other", 936, u"\xFEFF" u"a", {0x3F, 0x61}},
+    {"byte order mark is a character like any other",
+     936,
+     u"\xFEFF"
+     u"a",
+     {0x3F, 0x61}},
     {"NUL does not end the text", 936, std::u16string(u"a\0b", 3), {0x61, 0x00, 0x62}},
     {"empty", 936, u"", {}},
 
@@ -139,17 +151,17 @@ struct SharedBytes {
   std::u16string sameAs;  // what the bytes stand for in the code page
 };
 const SharedBytes kSharedBytes[] = {
-    {932, u'\u00A2', {0x81, 0x91}, u"\uFFE0"},  // cent sign: fullwidth cent sign
-    {932, u'\u00A3', {0x81, 0x92}, u"\uFFE1"},  // pound sign: fullwidth pound sign
-    {932, u'\u00A5', {0x5C}, u"\\"},            // yen sign: backslash
-    {932, u'\u00AC', {0x81, 0xCA}, u"\uFFE2"},  // not sign: fullwidth not sign
-    {932, u'\u2014', {0x81, 0x5C}, u"\u2015"},  // em dash: horizontal bar
-    {932, u'\u2016', {0x81, 0x61}, u"\u2225"},  // double vertical line: parallel to
-    {932, u'\u203E', {0x7E}, u"~"},             // overline: tilde
-    {932, u'\u2212', {0x81, 0x7C}, u"\uFF0D"},  // minus sign: fullwidth hyphen-minus
-    {932, u'\u301C', {0x81, 0x60}, u"\uFF5E"},  // wave dash: fullwidth tilde
-    {1258, u'\u0340', {0xCC}, u"\u0300"},       // combining grave tone mark: combining grave accent
-    {1258, u'\u0341', {0xEC}, u"\u0301"},       // combining acute tone mark: combining acute accent
+    {932, u'\u00A2', {0x81, 0x91}, u"\uFFE0"},   // cent sign: fullwidth cent sign
+    {932, u'\u00A3', {0x81, 0x92}, u"\uFFE1"},   // pound sign: fullwidth pound sign
+    {932, u'\u00A5', {0x5C}, u"\\"},             // yen sign: backslash
+    {932, u'\u00AC', {0x81, 0xCA}, u"\uFFE2"},   // not sign: fullwidth not sign
+    {932, u'\u2014', {0x81, 0x5C}, u"\u2015"},   // em dash: horizontal bar
+    {932, u'\u2016', {0x81, 0x61}, u"\u2225"},   // double vertical line: parallel to
+    {932, u'\u203E', {0x7E}, u"~"},              // overline: tilde
+    {932, u'\u2212', {0x81, 0x7C}, u"\uFF0D"},   // minus sign: fullwidth hyphen-minus
+    {932, u'\u301C', {0x81, 0x60}, u"\uFF5E"},   // wave dash: fullwidth tilde
+    {1258, u'\u0340', {0xCC}, u"\u0300"},        // combining grave tone mark: combining grave accent
+    {1258, u'\u0341', {0xEC}, u"\u0301"},        // combining acute tone mark: combining acute accent
     {1258, u'\u1FEE', {0xA8, 0xEC}, u"\u0385"},  // Greek dialytika and oxia: dialytika tonos
 };
 
@@ -208,8 +220,12 @@ TEST(AnsiCodePageTest, CountsTheCharactersThatBecomeQuestionMarks) {
     std::size_t replaced;
   };
   const Case cases[] = {
-      {936, u"abc", 0},          {936, u"a?b", 0},          {936, u"한국어", 3},
-      {936, u"a\U0001F600b", 1}, {936, u"\xD800\xDC00\xDC00", 2}, {1252, u"中€文", 2},
+      {936, u"abc", 0},
+      {936, u"a?b", 0},
+      {936, u"한국어", 3},
+      {936, u"a\U0001F600b", 1},
+      {936, u"\xD800\xDC00\xDC00", 2},
+      {1252, u"中€文", 2},
   };
   for (const Case& row : cases) {
     AnsiCodePage converter(row.codePage);
@@ -261,12 +277,9 @@ TEST(AnsiCodePageTest, WorkGrowsInProportionToTheText) {
     std::uint64_t mostUnitsPerUnit;
   };
   const Case cases[] = {
-      {"no bytes in 1252", 1252, u"Ā", 20},
-      {"no bytes in 936", 936, u"한", 20},
-      {"every other without bytes", 1252, u"Āa", 20},
-      {"beyond the BMP", 936, u"\U0001F600", 0},
-      {"lone surrogates", 936, u"\xDC00", 0},
-      {"all with bytes", 936, u"中", 2},
+      {"no bytes in 1252", 1252, u"Ā", 20},           {"no bytes in 936", 936, u"한", 20},
+      {"every other without bytes", 1252, u"Āa", 20}, {"beyond the BMP", 936, u"\U0001F600", 0},
+      {"lone surrogates", 936, u"\xDC00", 0},         {"all with bytes", 936, u"中", 2},
   };
   for (const Case& row : cases) {
     for (const std::size_t units : {std::size_t{1000}, std::size_t{65534}}) {

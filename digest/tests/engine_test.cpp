@@ -164,8 +164,8 @@ TEST(EngineTest, PaddingBoundaries) {
 
     // The last block ends in the 64-bit bit count, whose upper four bytes are zero.
     const std::uint32_t bits = static_cast<std::uint32_t>(row.length) * 8;
-    const std::array<std::uint8_t, 8> lengthField = {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8), 0, 0,
-                                                     0, 0, 0, 0};
+    const std::array<std::uint8_t, 8> lengthField = {
+        static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8), 0, 0, 0, 0, 0, 0};
     EXPECT_TRUE(std::equal(lengthField.begin(), lengthField.end(), engine.BlockBuffer().begin() + 56))
         << "length " << row.length;
   }
@@ -295,7 +295,8 @@ TEST(EngineTest, BlockBufferEndsAsIfEveryBlockPassedThroughIt) {
     // One byte at a time, every block passes through the buffer.
     Engine byteByByte;
     byteByByte.StartDigest();
-    for (std::int32_t k = 0; k < row.first + row.second; ++k) byteByByte.AppendBytes(1, std::span(bytes).subspan(static_cast<std::size_t>(k)));
+    for (std::int32_t k = 0; k < row.first + row.second; ++k)
+      byteByByte.AppendBytes(1, std::span(bytes).subspan(static_cast<std::size_t>(k)));
     EXPECT_EQ(engine.BlockBuffer(), byteByByte.BlockBuffer());
     EXPECT_EQ(engine.ChainWords(), byteByByte.ChainWords());
   }
@@ -364,11 +365,14 @@ TEST(EngineTest, BytesToWordsPacksLittleEndianAndChecksBounds) {
   BytesToWords(8, words, bytes);
   EXPECT_EQ(words[0], 0x04030201u);
   EXPECT_EQ(words[1], 0xC0D0E0F0u);
-  EXPECT_EQ(platform::ErrorOf([&] { BytesToWords(12, words, bytes); }), platform::kSubscriptOutOfRange) << "words and bytes short";
+  EXPECT_EQ(platform::ErrorOf([&] { BytesToWords(12, words, bytes); }), platform::kSubscriptOutOfRange)
+      << "words and bytes short";
   std::array<Word, 1> oneWord{};
-  EXPECT_EQ(platform::ErrorOf([&] { BytesToWords(8, oneWord, bytes); }), platform::kSubscriptOutOfRange) << "words short";
+  EXPECT_EQ(platform::ErrorOf([&] { BytesToWords(8, oneWord, bytes); }), platform::kSubscriptOutOfRange)
+      << "words short";
   // A count that is not a multiple of 4 still reads the whole last word.
-  EXPECT_EQ(platform::ErrorOf([&] { BytesToWords(5, words, std::span(bytes).first(5)); }), platform::kSubscriptOutOfRange);
+  EXPECT_EQ(platform::ErrorOf([&] { BytesToWords(5, words, std::span(bytes).first(5)); }),
+            platform::kSubscriptOutOfRange);
 }
 
 }  // namespace

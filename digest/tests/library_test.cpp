@@ -86,7 +86,8 @@ TEST_F(SealtextLibraryTest, ArgumentsAndErrors) {
     }
   }
   EXPECT_EQ(platform::ErrorOf([&] { md5_->Get("GetSealtext"); }), platform::kNotSupported) << "not a property";
-  EXPECT_EQ(platform::ErrorOf([&] { md5_->Invoke(kDispidGetSealtext + 1, InvokeKind::Method, {}); }), platform::kNotSupported)
+  EXPECT_EQ(platform::ErrorOf([&] { md5_->Invoke(kDispidGetSealtext + 1, InvokeKind::Method, {}); }),
+            platform::kNotSupported)
       << "unknown DISPID";
   EXPECT_EQ(platform::ErrorOf([&] { md5_->Call("Digest", {}); }), platform::kNotSupported) << "unknown name";
 }

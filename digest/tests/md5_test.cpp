@@ -52,7 +52,7 @@ TEST(MD5Test, AgreesWithOpenSslOnRandomPasswords) {
     char16_t unit;
     std::vector<std::uint8_t> gbk;
   };
-  const Char alphabet[] = {{u'a', {0x61}}, {u'Z', {0x5A}}, {u'7', {0x37}},          {u' ', {0x20}},
+  const Char alphabet[] = {{u'a', {0x61}},        {u'Z', {0x5A}},        {u'7', {0x37}}, {u' ', {0x20}},
                            {u'中', {0xD6, 0xD0}}, {u'文', {0xCE, 0xC4}}, {u'€', {0x80}}, {u'한', {0x3F}}};
   std::mt19937 random(7);
   MD5 md5;
@@ -106,7 +106,8 @@ TEST(MD5Test, LengthLimitInCodePageBytes) {
     EXPECT_EQ(Narrow(md5.GetSealtext(u"abc")), "4EB101D94431F242BD9982E1B93A12F7") << row.name;
   }
   const std::string longAscii(32767, 'a');
-  EXPECT_EQ(Narrow(md5.GetSealtext(std::u16string(32767, u'a'))), UpperHex(OpenSslDigest(AsBytes(longAscii), kOurWords)));
+  EXPECT_EQ(Narrow(md5.GetSealtext(std::u16string(32767, u'a'))),
+            UpperHex(OpenSslDigest(AsBytes(longAscii), kOurWords)));
 }
 
 TEST(MD5Test, SameBytesSameText) {

@@ -32,7 +32,8 @@ inline Digest OpenSslDigest(std::span<const std::uint8_t> bytes, const Words& in
 
 // Finishes a computation that has already taken byteTotal bytes, reaching chaining words
 // `words`, with the last byteTotal mod 64 of them waiting in `pending`.
-inline Digest OpenSslFinishFrom(const Words& words, std::uint64_t byteTotal, std::span<const std::uint8_t, 64> pending) {
+inline Digest OpenSslFinishFrom(const Words& words, std::uint64_t byteTotal,
+                                std::span<const std::uint8_t, 64> pending) {
   MD5_CTX context;
   MD5_Init(&context);
   context.A = words[0];

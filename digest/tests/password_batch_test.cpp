@@ -107,7 +107,8 @@ TEST(PasswordBatchTest, TooManyUnitsIsRefusedBeforeConverting) {
   batch.AddUtf8(Utf8(Repeat("한", 65535)), 2);
   EXPECT_EQ(batch.conversion().unitsConverted(), before);
   std::vector<std::int32_t> errors;
-  batch.Digest([&](const PasswordOutcome& o) { errors.push_back(o.fault == PasswordFault::TooManyUnits ? o.error : -1); });
+  batch.Digest(
+      [&](const PasswordOutcome& o) { errors.push_back(o.fault == PasswordFault::TooManyUnits ? o.error : -1); });
   EXPECT_EQ(errors, (std::vector<std::int32_t>{6, 6}));
 }
 

@@ -67,21 +67,24 @@ TEST_P(ParseSealtextTest, TakesExactly32HexDigitsOfEitherCase) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ParseSealtextTest,
-    ::testing::Values(ParseRow{"UpperCase", "9A8C499738971C6E25C1C5558288D28F", true},
-                      ParseRow{"LowerCase", "9a8c499738971c6e25c1c5558288d28f", true},
-                      ParseRow{"MixedCase", "9a8C499738971c6E25C1c5558288D28f", true},
-                      ParseRow{"Empty", "", false},
-                      ParseRow{"OneDigitShort", "9A8C499738971C6E25C1C5558288D28", false},
-                      ParseRow{"OneDigitLong", "9A8C499738971C6E25C1C5558288D28F0", false},
-                      ParseRow{"LetterBeyondF", "9A8C499738971C6E25C1C5558288D28G", false},
-                      ParseRow{"LeadingSpace", " 9A8C499738971C6E25C1C5558288D28", false},
-                      ParseRow{"TrailingNewline", "9A8C499738971C6E25C1C5558288D28\n", false},
-                      ParseRow{"HexPrefix", "0x9A8C499738971C6E25C1C5558288D2", false},
-                      ParseRow{"NulInside", std::string("9A8C499738971C6E\0" "5C1C5558288D28F", 32), false},
-                      ParseRow{"NonAsciiByte", "9A8C499738971C6E25C1C5558288D2\xC3\xA9", false}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, ParseSealtextTest,
+                         ::testing::Values(ParseRow{"UpperCase", "9A8C499738971C6E25C1C5558288D28F", true},
+                                           ParseRow{"LowerCase", "9a8c499738971c6e25c1c5558288d28f", true},
+                                           ParseRow{"MixedCase", "9a8C499738971c6E25C1c5558288D28f", true},
+                                           ParseRow{"Empty", "", false},
+                                           ParseRow{"OneDigitShort", "9A8C499738971C6E25C1C5558288D28", false},
+                                           ParseRow{"OneDigitLong", "9A8C499738971C6E25C1C5558288D28F0", false},
+                                           ParseRow{"LetterBeyondF", "9A8C499738971C6E25C1C5558288D28G", false},
+                                           ParseRow{"LeadingSpace", " 9A8C499738971C6E25C1C5558288D28", false},
+                                           ParseRow{"TrailingNewline", "9A8C499738971C6E25C1C5558288D28\n", false},
+                                           ParseRow{"HexPrefix", "0x9A8C499738971C6E25C1C5558288D2", false},
+                                           ParseRow{"NulInside",
+                                                    std::string("9A8C499738971C6E\0"
+                                                                "5C1C5558288D28F",
+                                                                32),
+                                                    false},
+                                           ParseRow{"NonAsciiByte", "9A8C499738971C6E25C1C5558288D2\xC3\xA9", false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SealtextTextTest, WritesUpperCaseDigitsInByteOrderAndParsesBack) {
   SealtextDigest digest;
@@ -136,10 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Row{"Abc", "abc", "4EB101D94431F242BD9982E1B93A12F7"},
                       Utf8Row{"Password", "password", "9A8C499738971C6E25C1C5558288D28F"},
                       Utf8Row{"ChineseInGbk", "\xE5\xAF\x86\xE7\xA0\x81", "6E2561B52B0C38ABF570F0060CB99F15"},
-                      Utf8Row{"LoneContinuationByte", "a\x80", ""},
-                      Utf8Row{"OverlongSlash", "\xC0\xAF", ""},
-                      Utf8Row{"TruncatedSequence", "\xE5\xAF", ""},
-                      Utf8Row{"EncodedSurrogate", "\xED\xA0\x80", ""},
+                      Utf8Row{"LoneContinuationByte", "a\x80", ""}, Utf8Row{"OverlongSlash", "\xC0\xAF", ""},
+                      Utf8Row{"TruncatedSequence", "\xE5\xAF", ""}, Utf8Row{"EncodedSurrogate", "\xED\xA0\x80", ""},
                       Utf8Row{"BeyondUnicode", "\xF4\x90\x80\x80", ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -153,8 +154,14 @@ TEST(DigestUtf8Test, AgreesWithTheUtf16DigestInEveryCodePage) {
 // Every outcome is digest()'s text or the error it throws, whatever its neighbours, across the
 // batch's groups of 256.
 TEST(DigestManyTest, EachOutcomeIsWhatDigestGivesOrThrows) {
-  std::vector<std::u16string> passwords = {u"",          u"password", u"密码",  std::u16string(32767, u'a'),
-                                           std::u16string(32768, u'a'), u"\xD800x", u"한국어", std::u16string(16384, u'中')};
+  std::vector<std::u16string> passwords = {u"",
+                                           u"password",
+                                           u"密码",
+                                           std::u16string(32767, u'a'),
+                                           std::u16string(32768, u'a'),
+                                           u"\xD800x",
+                                           u"한국어",
+                                           std::u16string(16384, u'中')};
   std::mt19937 random(5);
   for (int k = 0; k < 700; ++k) {
     std::u16string p(random() % 70, u'x');
@@ -177,14 +184,15 @@ TEST(DigestManyTest, EachOutcomeIsWhatDigestGivesOrThrows) {
       ASSERT_EQ(outcomes[i].text, sealtext.digest(passwords[i])) << "password " << i;
     }
   }
-  EXPECT_EQ(failures, 2 + 8);  // 32,768 "a", 16,384 "中" and the eight of 40,000 "b"
+  EXPECT_EQ(failures, 2 + 8);       // 32,768 "a", 16,384 "中" and the eight of 40,000 "b"
   EXPECT_EQ(outcomes[7].error, 6);  // 16,384 double-byte characters: 32,768 bytes
   EXPECT_TRUE(sealtext.digestMany({}).empty());
 }
 
 // --- Wrapping ---
 
-const std::regex kWrappedForm(R"(\$sealtext-argon2id\$v=19\$m=(\d+),t=(\d+),p=(\d+)\$[A-Za-z0-9+/]{22}\$[A-Za-z0-9+/]{43})");
+const std::regex kWrappedForm(
+    R"(\$sealtext-argon2id\$v=19\$m=(\d+),t=(\d+),p=(\d+)\$[A-Za-z0-9+/]{22}\$[A-Za-z0-9+/]{43})");
 
 TEST(WrapSealtextTest, DefaultsAreOwaspsAndLibargon2AcceptsTheString) {
   const std::string wrapped = desklets::wrapSealtext("9a8c499738971c6e25c1c5558288d28f");
@@ -241,7 +249,8 @@ TEST_P(WrapParametersTest, AreRecordedAndHonoured) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parameters, WrapParametersTest,
-                         ::testing::Values(ParametersRow{"Smallest", {8, 1, 1}}, ParametersRow{"ThreePasses", {64, 3, 1}},
+                         ::testing::Values(ParametersRow{"Smallest", {8, 1, 1}},
+                                           ParametersRow{"ThreePasses", {64, 3, 1}},
                                            ParametersRow{"TwoLanes", {256, 2, 2}},
                                            ParametersRow{"SixteenLanes", {128, 1, 16}}),
                          [](const auto& row) { return std::string(row.param.name); });
@@ -251,9 +260,15 @@ TEST(WrapSealtextTest, RefusesWhatIsNotADigestAndParametersOutOfRange) {
                            "9A8C499738971C6E25C1C5558288D2 F", "$sealtext-argon2id$v=19"}) {
     EXPECT_EQ(ErrorOf([&] { desklets::wrapSealtext(text, kQuick); }), 5) << text;
   }
-  const WrapParameters refused[] = {
-      {64, 1, 0}, {64, 0, 1}, {7, 1, 1}, {15, 1, 2}, {64, 17, 1}, {128, 1, 17},
-      {(1u << 21) + 1, 1, 1}, {1u << 21, 3, 1}, {UINT32_MAX, UINT32_MAX, UINT32_MAX}};
+  const WrapParameters refused[] = {{64, 1, 0},
+                                    {64, 0, 1},
+                                    {7, 1, 1},
+                                    {15, 1, 2},
+                                    {64, 17, 1},
+                                    {128, 1, 17},
+                                    {(1u << 21) + 1, 1, 1},
+                                    {1u << 21, 3, 1},
+                                    {UINT32_MAX, UINT32_MAX, UINT32_MAX}};
   for (const WrapParameters& p : refused) {
     EXPECT_EQ(ErrorOf([&] { desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", p); }), 5)
         << "m=" << p.memoryKiB << " t=" << p.iterations << " p=" << p.parallelism;
@@ -300,7 +315,7 @@ class MalformedStoredTest : public ::testing::TestWithParam<MalformedRow> {};
 
 // A wrapped value of "password"'s digest with salt and hash as they are written (22 and 43
 // characters), the rows below each spoil one thing.
-const std::string kSalt = "c29tZXNhbHRzb21lc2FsdA";                        // "somesaltsomesalt"
+const std::string kSalt = "c29tZXNhbHRzb21lc2FsdA";                       // "somesaltsomesalt"
 const std::string kHash = "CTFhFdXPJO1aFaMaO6Mm5c8y7cJHAph8ArZWb2GRPPc";  // 32 bytes
 const std::string kGood = "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash;
 
@@ -312,8 +327,7 @@ TEST_P(MalformedStoredTest, IsError5WhateverThePassword) {
 INSTANTIATE_TEST_SUITE_P(
     Stored, MalformedStoredTest,
     ::testing::Values(
-        MalformedRow{"Empty", ""},
-        MalformedRow{"PlainArgon2id", "$argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash},
+        MalformedRow{"Empty", ""}, MalformedRow{"PlainArgon2id", "$argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash},
         MalformedRow{"OtherVariant", "$sealtext-argon2i$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash},
         MalformedRow{"PrefixInUpperCase", "$SEALTEXT-ARGON2ID$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash},
         MalformedRow{"NoVersion", "$sealtext-argon2id$m=64,t=1,p=1$" + kSalt + "$" + kHash},
@@ -341,13 +355,17 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedRow{"HashLong", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash + "A"},
         MalformedRow{"HashMissing", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt},
         MalformedRow{"HashPadded", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash + "="},
-        MalformedRow{"HashNotBase64", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash.substr(0, 42) + "*"},
-        MalformedRow{"HashUrlSafeAlphabet", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash.substr(0, 42) + "_"},
-        MalformedRow{"HashTrailingBitsSet", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash.substr(0, 42) + "d"},
-        MalformedRow{"SaltTrailingBitsSet", "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt.substr(0, 21) + "B$" + kHash},
-        MalformedRow{"TrailingDollar", kGood + "$"},
-        MalformedRow{"TrailingNewline", kGood + "\n"},
-        MalformedRow{"NulInside", std::string("$sealtext-argon2id$v=19$m=64,t=1,p=1$\0", 39) + kSalt.substr(1) + "$" + kHash},
+        MalformedRow{"HashNotBase64",
+                     "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash.substr(0, 42) + "*"},
+        MalformedRow{"HashUrlSafeAlphabet",
+                     "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash.substr(0, 42) + "_"},
+        MalformedRow{"HashTrailingBitsSet",
+                     "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt + "$" + kHash.substr(0, 42) + "d"},
+        MalformedRow{"SaltTrailingBitsSet",
+                     "$sealtext-argon2id$v=19$m=64,t=1,p=1$" + kSalt.substr(0, 21) + "B$" + kHash},
+        MalformedRow{"TrailingDollar", kGood + "$"}, MalformedRow{"TrailingNewline", kGood + "\n"},
+        MalformedRow{"NulInside",
+                     std::string("$sealtext-argon2id$v=19$m=64,t=1,p=1$\0", 39) + kSalt.substr(1) + "$" + kHash},
         MalformedRow{"DigestWithSpace", "9A8C499738971C6E25C1C5558288D28 "},
         MalformedRow{"DigestTooShort", "9A8C499738971C6E25C1C5558288D28"}),
     [](const auto& row) { return std::string(row.param.name); });

@@ -45,8 +45,7 @@ int main(int argc, char** argv) {
     std::string line;
     std::getline(std::cin, line);
     window.ui.password->setText(QString::fromStdString(line));
-    std::cout << window.ui.digest->text().toStdString() << "\n"
-              << window.ui.progress->text().toStdString() << "\n";
+    std::cout << window.ui.digest->text().toStdString() << "\n" << window.ui.progress->text().toStdString() << "\n";
     return std::cout ? 0 : 1;
   }
   return app.exec();

@@ -34,17 +34,17 @@ double DesignDate() { return platform::DateSerial(2012, 9, 6); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PickerValue,
-    ::testing::Values(
-        ValueCase{"IsoText", Variant::String(u"2020-02-29"), 0, platform::DateSerial(2020, 2, 29)},
-        ValueCase{"LocaleText", Variant::String(u"29/2/2020"), 0, platform::DateSerial(2020, 2, 29)},
-        ValueCase{"FirstDay", Variant::String(u"1601-01-01"), 0, platform::DateSerial(1601, 1, 1)},
-        ValueCase{"LastDay", Variant::String(u"9999-12-31"), 0, platform::DateSerial(9999, 12, 31)},
-        ValueCase{"DateValue", Variant::Date(platform::DateSerial(2000, 1, 1)), 0, platform::DateSerial(2000, 1, 1)},
-        ValueCase{"DayBeforeTheRange", Variant::String(u"1600-12-31"), 380, DesignDate()},
-        ValueCase{"NoSuchDay", Variant::String(u"2021-02-29"), 380, DesignDate()},
-        ValueCase{"NotADate", Variant::String(u"tomorrow"), 380, DesignDate()},
-        ValueCase{"Empty", Variant::String(u""), 380, DesignDate()},
-        ValueCase{"Boolean", Variant::Boolean(true), 380, DesignDate()}),
+    ::testing::Values(ValueCase{"IsoText", Variant::String(u"2020-02-29"), 0, platform::DateSerial(2020, 2, 29)},
+                      ValueCase{"LocaleText", Variant::String(u"29/2/2020"), 0, platform::DateSerial(2020, 2, 29)},
+                      ValueCase{"FirstDay", Variant::String(u"1601-01-01"), 0, platform::DateSerial(1601, 1, 1)},
+                      ValueCase{"LastDay", Variant::String(u"9999-12-31"), 0, platform::DateSerial(9999, 12, 31)},
+                      ValueCase{"DateValue", Variant::Date(platform::DateSerial(2000, 1, 1)), 0,
+                                platform::DateSerial(2000, 1, 1)},
+                      ValueCase{"DayBeforeTheRange", Variant::String(u"1600-12-31"), 380, DesignDate()},
+                      ValueCase{"NoSuchDay", Variant::String(u"2021-02-29"), 380, DesignDate()},
+                      ValueCase{"NotADate", Variant::String(u"tomorrow"), 380, DesignDate()},
+                      ValueCase{"Empty", Variant::String(u""), 380, DesignDate()},
+                      ValueCase{"Boolean", Variant::Boolean(true), 380, DesignDate()}),
     test_support::RowName());
 
 TEST_F(FieldTest, PickerFontTakesAWholeNumberOrANumberText) {
@@ -92,8 +92,7 @@ TEST_P(HiddenFocus, IsRefusedWithErrorFiveAndTheFocusStays) {
 
 INSTANTIATE_TEST_SUITE_P(Table, HiddenFocus,
                          ::testing::Values(HiddenCase{"TextBox", [](FieldTest& ft) { ft.Txt().SetFocus(); }},
-                                           HiddenCase{"Picker",
-                                                      [](FieldTest& ft) { ft.dtp().Call("SetFocus", {}); }}),
+                                           HiddenCase{"Picker", [](FieldTest& ft) { ft.dtp().Call("SetFocus", {}); }}),
                          test_support::RowName());
 
 TEST_F(FieldTest, FocusArrivingAtAVisibleEditorSkipsTheControlsGotFocus) {
@@ -131,16 +130,16 @@ TEST_P(ImpossibleInput, IsErrorFiveAndChangesNothing) {
   EXPECT_EQ(Txt().text, u"");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ImpossibleInput,
-    ::testing::Values(Misuse{"TypeWithTheFocusOutside", [](auto& u) { u.Type(u'a'); }},
-                      Misuse{"ClickTheHiddenTextBox", [](auto& u) { u.Click("Txt"); }},
-                      Misuse{"DoubleClickTheHiddenTextBox", [](auto& u) { u.DoubleClick("Txt"); }},
-                      Misuse{"PickWithoutThePicker", [](auto& u) { u.PickDate(2020, 1, 1); }},
-                      Misuse{"CloseACalendarNotOpen", [](auto& u) { u.CloseCalendar(); }},
-                      Misuse{"TypeADateWithoutThePicker", [](auto& u) { u.TypeDate(u"2020-01-01"); }},
-                      Misuse{"ClickNothing", [](auto& u) { u.Click("Nothing"); }}),
-    test_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Table, ImpossibleInput,
+                         ::testing::Values(Misuse{"TypeWithTheFocusOutside", [](auto& u) { u.Type(u'a'); }},
+                                           Misuse{"ClickTheHiddenTextBox", [](auto& u) { u.Click("Txt"); }},
+                                           Misuse{"DoubleClickTheHiddenTextBox", [](auto& u) { u.DoubleClick("Txt"); }},
+                                           Misuse{"PickWithoutThePicker", [](auto& u) { u.PickDate(2020, 1, 1); }},
+                                           Misuse{"CloseACalendarNotOpen", [](auto& u) { u.CloseCalendar(); }},
+                                           Misuse{"TypeADateWithoutThePicker",
+                                                  [](auto& u) { u.TypeDate(u"2020-01-01"); }},
+                                           Misuse{"ClickNothing", [](auto& u) { u.Click("Nothing"); }}),
+                         test_support::RowName());
 
 TEST_F(FieldTest, PickingADayOutsideTheRangeIsRefused) {
   f().DataType(1);

@@ -40,24 +40,40 @@ TEST_P(Opening, ReadsTheLockThenShowsAndFocusesOneEditor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Opening,
-    ::testing::Values(
-        OpenCase{"ClickInTextMode", 0, false, Trigger::Click,
-                 {"User: click Lb", "Txt.Visible = True", "Txt.SetFocus", "Focus Txt"}, "Txt"},
-        OpenCase{"ClickInDateMode", 2, false, Trigger::Click,
-                 {"User: click Lb", "dtpDate.Visible = True", "dtpDate.SetFocus", "Focus dtpDate"},
-                 "dtpDate"},
-        OpenCase{"FocusInTextMode", 0, false, Trigger::Focus,
-                 {"User: enter the control", "Focus UserControl", "Txt.Visible = True", "Txt.SetFocus",
-                  "Focus Txt"},
-                 "Txt"},
-        OpenCase{"FocusInDateMode", -1, false, Trigger::Focus,
-                 {"User: enter the control", "Focus UserControl", "dtpDate.Visible = True",
-                  "dtpDate.SetFocus", "Focus dtpDate"},
-                 "dtpDate"},
-        OpenCase{"LockedClickInTextMode", 0, true, Trigger::Click, {"User: click Lb"}, ""},
-        OpenCase{"LockedClickInDateMode", 1, true, Trigger::Click, {"User: click Lb"}, ""},
-        OpenCase{"LockedFocusKeepsItOnTheControl", 1, true, Trigger::Focus,
-                 {"User: enter the control", "Focus UserControl"}, "UserControl"}),
+    ::testing::Values(OpenCase{"ClickInTextMode",
+                               0,
+                               false,
+                               Trigger::Click,
+                               {"User: click Lb", "Txt.Visible = True", "Txt.SetFocus", "Focus Txt"},
+                               "Txt"},
+                      OpenCase{"ClickInDateMode",
+                               2,
+                               false,
+                               Trigger::Click,
+                               {"User: click Lb", "dtpDate.Visible = True", "dtpDate.SetFocus", "Focus dtpDate"},
+                               "dtpDate"},
+                      OpenCase{"FocusInTextMode",
+                               0,
+                               false,
+                               Trigger::Focus,
+                               {"User: enter the control", "Focus UserControl", "Txt.Visible = True", "Txt.SetFocus",
+                                "Focus Txt"},
+                               "Txt"},
+                      OpenCase{"FocusInDateMode",
+                               -1,
+                               false,
+                               Trigger::Focus,
+                               {"User: enter the control", "Focus UserControl", "dtpDate.Visible = True",
+                                "dtpDate.SetFocus", "Focus dtpDate"},
+                               "dtpDate"},
+                      OpenCase{"LockedClickInTextMode", 0, true, Trigger::Click, {"User: click Lb"}, ""},
+                      OpenCase{"LockedClickInDateMode", 1, true, Trigger::Click, {"User: click Lb"}, ""},
+                      OpenCase{"LockedFocusKeepsItOnTheControl",
+                               1,
+                               true,
+                               Trigger::Focus,
+                               {"User: enter the control", "Focus UserControl"},
+                               "UserControl"}),
     test_support::RowName());
 
 TEST_F(FieldTest, LeavingTheTextBoxHidesItAndTheLabelKeepsTheCaption) {
@@ -67,11 +83,10 @@ TEST_F(FieldTest, LeavingTheTextBoxHidesItAndTheLabelKeepsTheCaption) {
   user().Type(u"ab");
   user().Leave();
   EXPECT_EQ(Actions(),
-            (Lines{"User: enter the control", "Focus UserControl", "Txt.Visible = True", "Txt.SetFocus",
-                   "Focus Txt", "User: type \"a\"", "RaiseEvent KeyPress(97)", "RaiseEvent TextChange()",
-                   "RaiseEvent KeyUp(65, 0)", "User: type \"b\"", "RaiseEvent KeyPress(98)",
-                   "RaiseEvent TextChange()", "RaiseEvent KeyUp(66, 0)", "User: leave the control",
-                   "Focus elsewhere", "Txt.Visible = False"}));
+            (Lines{"User: enter the control", "Focus UserControl", "Txt.Visible = True", "Txt.SetFocus", "Focus Txt",
+                   "User: type \"a\"", "RaiseEvent KeyPress(97)", "RaiseEvent TextChange()", "RaiseEvent KeyUp(65, 0)",
+                   "User: type \"b\"", "RaiseEvent KeyPress(98)", "RaiseEvent TextChange()", "RaiseEvent KeyUp(66, 0)",
+                   "User: leave the control", "Focus elsewhere", "Txt.Visible = False"}));
   EXPECT_FALSE(Txt().visible);
   EXPECT_EQ(f().Text(), u"ab");
   EXPECT_EQ(f().Caption(), u"名字");
@@ -103,20 +118,29 @@ TEST_P(KeyPressByReference, TextBoxInsertsWhatTheHostLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyPressByReference,
-    ::testing::Values(
-        KeyCase{"Unchanged", [](std::int16_t k) { return k; }, u"x", u"x",
-                {"RaiseEvent KeyPress(120)", "RaiseEvent TextChange()", "RaiseEvent KeyUp(88, 0)"}},
-        KeyCase{"SetToZeroSuppressesTheKey", [](std::int16_t) { return std::int16_t{0}; }, u"x", u"",
-                {"RaiseEvent KeyPress(120)", "RaiseEvent KeyUp(88, 0)"}},
-        KeyCase{"ReplacedByUpperCase",
-                [](std::int16_t k) { return static_cast<std::int16_t>(k >= 'a' && k <= 'z' ? k - 32 : k); },
-                u"ok", u"OK",
-                {"RaiseEvent KeyPress(111)", "RaiseEvent TextChange()", "RaiseEvent KeyUp(79, 0)",
-                 "RaiseEvent KeyPress(107)", "RaiseEvent TextChange()", "RaiseEvent KeyUp(75, 0)"}},
-        KeyCase{"DigitsOnly", [](std::int16_t k) { return k >= '0' && k <= '9' ? k : std::int16_t{0}; },
-                u"a1", u"1",
-                {"RaiseEvent KeyPress(97)", "RaiseEvent KeyUp(65, 0)", "RaiseEvent KeyPress(49)",
-                 "RaiseEvent TextChange()", "RaiseEvent KeyUp(49, 0)"}}),
+    ::testing::Values(KeyCase{"Unchanged",
+                              [](std::int16_t k) { return k; },
+                              u"x",
+                              u"x",
+                              {"RaiseEvent KeyPress(120)", "RaiseEvent TextChange()", "RaiseEvent KeyUp(88, 0)"}},
+                      KeyCase{"SetToZeroSuppressesTheKey",
+                              [](std::int16_t) { return std::int16_t{0}; },
+                              u"x",
+                              u"",
+                              {"RaiseEvent KeyPress(120)", "RaiseEvent KeyUp(88, 0)"}},
+                      KeyCase{
+                          "ReplacedByUpperCase",
+                          [](std::int16_t k) { return static_cast<std::int16_t>(k >= 'a' && k <= 'z' ? k - 32 : k); },
+                          u"ok",
+                          u"OK",
+                          {"RaiseEvent KeyPress(111)", "RaiseEvent TextChange()", "RaiseEvent KeyUp(79, 0)",
+                           "RaiseEvent KeyPress(107)", "RaiseEvent TextChange()", "RaiseEvent KeyUp(75, 0)"}},
+                      KeyCase{"DigitsOnly",
+                              [](std::int16_t k) { return k >= '0' && k <= '9' ? k : std::int16_t{0}; },
+                              u"a1",
+                              u"1",
+                              {"RaiseEvent KeyPress(97)", "RaiseEvent KeyUp(65, 0)", "RaiseEvent KeyPress(49)",
+                               "RaiseEvent TextChange()", "RaiseEvent KeyUp(49, 0)"}}),
     test_support::RowName());
 
 // What a host reads to name an event and its arguments fits what the field raises: the
@@ -326,24 +350,24 @@ TEST_P(HandlerError, EndsTheHandlerAndReachesTheHost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HandlerError,
-    ::testing::Values(
-        HandlerFailure{"LockUnreadable", "Txt.Locked", Access::Get, [](FieldTest& ft) { ft.user().Click("Lb"); },
-                       [](FieldTest& ft) { EXPECT_FALSE(ft.Txt().visible); }},
-        HandlerFailure{"FocusRefusedAfterShowing", "Txt.SetFocus", Access::Call,
-                       [](FieldTest& ft) { ft.user().Click("Lb"); },
-                       [](FieldTest& ft) {
-                         EXPECT_TRUE(ft.Txt().visible);
-                         EXPECT_EQ(ft.field->focus, "");
-                       }},
-        HandlerFailure{"GotFocusEndsWithTheSameError", "Txt.Visible", Access::Set,
-                       [](FieldTest& ft) { ft.user().Enter(); },
-                       [](FieldTest& ft) { EXPECT_EQ(ft.field->focus, "UserControl"); }},
-        HandlerFailure{"PickerDateUnreadableAtCloseUp", "dtpDate.Value", Access::Get,
-                       [](FieldTest& ft) {
-                         ft.f().Caption(u"before");
-                         ft.field->Fire("dtpDate", "CloseUp");
-                       },
-                       [](FieldTest& ft) { EXPECT_EQ(ft.Lb().caption, u"before"); }}),
+    ::testing::Values(HandlerFailure{"LockUnreadable", "Txt.Locked", Access::Get,
+                                     [](FieldTest& ft) { ft.user().Click("Lb"); },
+                                     [](FieldTest& ft) { EXPECT_FALSE(ft.Txt().visible); }},
+                      HandlerFailure{"FocusRefusedAfterShowing", "Txt.SetFocus", Access::Call,
+                                     [](FieldTest& ft) { ft.user().Click("Lb"); },
+                                     [](FieldTest& ft) {
+                                       EXPECT_TRUE(ft.Txt().visible);
+                                       EXPECT_EQ(ft.field->focus, "");
+                                     }},
+                      HandlerFailure{"GotFocusEndsWithTheSameError", "Txt.Visible", Access::Set,
+                                     [](FieldTest& ft) { ft.user().Enter(); },
+                                     [](FieldTest& ft) { EXPECT_EQ(ft.field->focus, "UserControl"); }},
+                      HandlerFailure{"PickerDateUnreadableAtCloseUp", "dtpDate.Value", Access::Get,
+                                     [](FieldTest& ft) {
+                                       ft.f().Caption(u"before");
+                                       ft.field->Fire("dtpDate", "CloseUp");
+                                     },
+                                     [](FieldTest& ft) { EXPECT_EQ(ft.Lb().caption, u"before"); }}),
     test_support::RowName());
 
 TEST_F(FieldTest, AHandlerGivenTheWrongArgumentsRefusesThem) {

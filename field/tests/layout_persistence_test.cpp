@@ -17,12 +17,26 @@ TEST(FieldCreation, InitializeArrangesFromTheDesignSizesStepByStep) {
   host::memory::ControlInstance field(host, std::make_shared<Fieldlet>());
   EXPECT_FALSE(field.picture.empty());  // the design-time icon, until Initialize
   field.Initialize();
-  EXPECT_EQ(host.log.All(),
-            (Lines{"Initialize", "UserControl.Picture = Nothing", "Txt.Move 0, 0", "Lb.Move 0, 30",
-                   "dtpDate.Move 0, 0", "Txt.Width -> 1890", "UserControl.Width = 1890", "Txt.Height -> 285",
-                   "UserControl.Height = 285", "Txt.Width -> 1890", "Lb.Width = 1890", "Txt.Height -> 285",
-                   "Lb.Height = 285", "Line1.X1 = 0", "Txt.Width -> 1890", "Line1.X2 = 1890",
-                   "Txt.Height -> 285", "Line1.Y1 = 285", "Txt.Height -> 285", "Line1.Y2 = 285"}));
+  EXPECT_EQ(host.log.All(), (Lines{"Initialize",
+                                   "UserControl.Picture = Nothing",
+                                   "Txt.Move 0, 0",
+                                   "Lb.Move 0, 30",
+                                   "dtpDate.Move 0, 0",
+                                   "Txt.Width -> 1890",
+                                   "UserControl.Width = 1890",
+                                   "Txt.Height -> 285",
+                                   "UserControl.Height = 285",
+                                   "Txt.Width -> 1890",
+                                   "Lb.Width = 1890",
+                                   "Txt.Height -> 285",
+                                   "Lb.Height = 285",
+                                   "Line1.X1 = 0",
+                                   "Txt.Width -> 1890",
+                                   "Line1.X2 = 1890",
+                                   "Txt.Height -> 285",
+                                   "Line1.Y1 = 285",
+                                   "Txt.Height -> 285",
+                                   "Line1.Y2 = 285"}));
   EXPECT_TRUE(field.picture.empty());
   const auto& moved = field.object("dtpDate").lastMoveArgs;
   ASSERT_EQ(moved.size(), 2u);
@@ -63,8 +77,7 @@ TEST_P(ResizeRule, FillsWithTheEditorAndTheLabelAndMovesNothing) {
   field->Resize(c.w, c.h);
   EXPECT_EQ((std::vector<float>{Txt().left, Txt().top, Txt().width, Txt().height}),
             (std::vector<float>{0, 0, c.w, c.h}));
-  EXPECT_EQ((std::vector<float>{Lb().left, Lb().top, Lb().width, Lb().height}),
-            (std::vector<float>{0, 30, c.w, c.h}));
+  EXPECT_EQ((std::vector<float>{Lb().left, Lb().top, Lb().width, Lb().height}), (std::vector<float>{0, 30, c.w, c.h}));
   EXPECT_EQ((std::vector<float>{Line1().x1, Line1().y1, Line1().x2, Line1().y2}),
             (std::vector<float>{0, c.underline, c.w, c.underline}));
   EXPECT_EQ((std::vector<float>{dtp().left, dtp().top, dtp().width, dtp().height}),
@@ -75,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ResizeRule,
                          ::testing::Values(SizeCase{"Wide", 3000, 400, 385},
                                            SizeCase{"NarrowerThanThePicker", 1000, 285, 270},
                                            SizeCase{"FifteenHighPutsTheLineAtTheTop", 2000, 15, 0},
-                                           SizeCase{"LowerPutsItAbove", 2000, 10, -5},
-                                           SizeCase{"Zero", 0, 0, -15},
+                                           SizeCase{"LowerPutsItAbove", 2000, 10, -5}, SizeCase{"Zero", 0, 0, -15},
                                            SizeCase{"Fractional", 1234.5f, 300.25f, 285.25f}),
                          test_support::RowName());
 
@@ -84,9 +96,9 @@ TEST_F(FieldTest, ResizeReadsTheSizesAtEachStep) {
   field->Resize(2500, 500);
   EXPECT_EQ(host.log.All(),
             (Lines{"Resize 2500 x 500", "UserControl.Height -> 500", "Txt.Height = 500", "UserControl.Width -> 2500",
-                   "Txt.Width = 2500", "Txt.Width -> 2500", "Lb.Width = 2500", "Txt.Height -> 500",
-                   "Lb.Height = 500", "Txt.Width -> 2500", "Line1.X2 = 2500", "UserControl.Height -> 500",
-                   "Line1.Y1 = 485", "UserControl.Height -> 500", "Line1.Y2 = 485"}));
+                   "Txt.Width = 2500", "Txt.Width -> 2500", "Lb.Width = 2500", "Txt.Height -> 500", "Lb.Height = 500",
+                   "Txt.Width -> 2500", "Line1.X2 = 2500", "UserControl.Height -> 500", "Line1.Y1 = 485",
+                   "UserControl.Height -> 500", "Line1.Y2 = 485"}));
 }
 
 TEST_F(FieldTest, ResizeStopsAtTheFirstFailure) {
@@ -242,57 +254,57 @@ TEST_P(Load, PutsTheSavedValuesStraightIntoTheConstituents) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Load,
-    ::testing::Values(
-        LoadCase{"TextModeCaptionAndTextDiffer",
-                 [](auto& b) {
-                   b.Put("PCaption", Variant::String(u"标签"));
-                   b.Put("PText", Variant::String(u"文本"));
-                 },
-                 [](FieldTest& ft) {
-                   EXPECT_EQ(ft.f().Caption(), u"标签");
-                   EXPECT_EQ(ft.f().Text(), u"文本");
-                   EXPECT_FALSE(ft.Txt().visible);
-                 }},
-        LoadCase{"HalfPointFontSize", [](auto& b) { b.Put("PFontSize", Variant::Single(10.5f)); },
-                 [](FieldTest& ft) {
-                   EXPECT_EQ(ft.Txt().font.size, 10.5f);
-                   EXPECT_EQ(ft.Lb().font.size, 10.5f);
-                   EXPECT_EQ(ft.dtp().font->desc().size, 10.5f);
-                 }},
-        LoadCase{"LockedOpensNothing", [](auto& b) { b.Put("PLocked", Variant::Boolean(true)); },
-                 [](FieldTest& ft) {
-                   ft.user().Click("Lb");
-                   EXPECT_FALSE(ft.Txt().visible);
-                   EXPECT_EQ(ft.field->focus, "");
-                 }},
-        LoadCase{"DataTypeFiveWithoutItsSideEffects",
-                 [](auto& b) {
-                   b.Put("PDataType", Variant::Long(5));
-                   b.Put("PCaption", Variant::String(u"cap"));
-                 },
-                 [](FieldTest& ft) {
-                   EXPECT_EQ(ft.f().DataType(), 5);
-                   EXPECT_EQ(ft.f().Caption(), u"cap");
-                 }},
-        LoadCase{"BackColorToLabelAndTextBox", [](auto& b) { b.Put("PBackColor", Variant::Long(0xABCDEF)); },
-                 [](FieldTest& ft) {
-                   EXPECT_EQ(ft.Lb().backColor, 0xABCDEF);
-                   EXPECT_EQ(ft.Txt().backColor, 0xABCDEF);
-                 }},
-        LoadCase{"SavedDateIsRestored",
-                 [](auto& b) {
-                   b.Put("PDate", Variant::Date(platform::DateSerial(2001, 10, 20)));
-                   b.Put("PCaption", Variant::String(u"2001-10-20"));
-                   b.Put("PDataType", Variant::Long(1));
-                 },
-                 [](FieldTest& ft) {
-                   EXPECT_EQ(ft.f().setDate(), u"2001-10-20");
-                   EXPECT_EQ(ft.f().Caption(), u"2001-10-20");
-                 }},
-        LoadCase{"SavedDateAsText", [](auto& b) { b.Put("PDate", Variant::String(u"1999-01-31")); },
-                 [](FieldTest& ft) { EXPECT_EQ(ft.f().setDate(), u"1999-01-31"); }},
-        LoadCase{"NoSavedDateGivesToday", [](auto&) {},
-                 [](FieldTest& ft) { EXPECT_EQ(ft.f().setDate(), u"2024-03-15"); }}),
+    ::testing::Values(LoadCase{"TextModeCaptionAndTextDiffer",
+                               [](auto& b) {
+                                 b.Put("PCaption", Variant::String(u"标签"));
+                                 b.Put("PText", Variant::String(u"文本"));
+                               },
+                               [](FieldTest& ft) {
+                                 EXPECT_EQ(ft.f().Caption(), u"标签");
+                                 EXPECT_EQ(ft.f().Text(), u"文本");
+                                 EXPECT_FALSE(ft.Txt().visible);
+                               }},
+                      LoadCase{"HalfPointFontSize", [](auto& b) { b.Put("PFontSize", Variant::Single(10.5f)); },
+                               [](FieldTest& ft) {
+                                 EXPECT_EQ(ft.Txt().font.size, 10.5f);
+                                 EXPECT_EQ(ft.Lb().font.size, 10.5f);
+                                 EXPECT_EQ(ft.dtp().font->desc().size, 10.5f);
+                               }},
+                      LoadCase{"LockedOpensNothing", [](auto& b) { b.Put("PLocked", Variant::Boolean(true)); },
+                               [](FieldTest& ft) {
+                                 ft.user().Click("Lb");
+                                 EXPECT_FALSE(ft.Txt().visible);
+                                 EXPECT_EQ(ft.field->focus, "");
+                               }},
+                      LoadCase{"DataTypeFiveWithoutItsSideEffects",
+                               [](auto& b) {
+                                 b.Put("PDataType", Variant::Long(5));
+                                 b.Put("PCaption", Variant::String(u"cap"));
+                               },
+                               [](FieldTest& ft) {
+                                 EXPECT_EQ(ft.f().DataType(), 5);
+                                 EXPECT_EQ(ft.f().Caption(), u"cap");
+                               }},
+                      LoadCase{"BackColorToLabelAndTextBox",
+                               [](auto& b) { b.Put("PBackColor", Variant::Long(0xABCDEF)); },
+                               [](FieldTest& ft) {
+                                 EXPECT_EQ(ft.Lb().backColor, 0xABCDEF);
+                                 EXPECT_EQ(ft.Txt().backColor, 0xABCDEF);
+                               }},
+                      LoadCase{"SavedDateIsRestored",
+                               [](auto& b) {
+                                 b.Put("PDate", Variant::Date(platform::DateSerial(2001, 10, 20)));
+                                 b.Put("PCaption", Variant::String(u"2001-10-20"));
+                                 b.Put("PDataType", Variant::Long(1));
+                               },
+                               [](FieldTest& ft) {
+                                 EXPECT_EQ(ft.f().setDate(), u"2001-10-20");
+                                 EXPECT_EQ(ft.f().Caption(), u"2001-10-20");
+                               }},
+                      LoadCase{"SavedDateAsText", [](auto& b) { b.Put("PDate", Variant::String(u"1999-01-31")); },
+                               [](FieldTest& ft) { EXPECT_EQ(ft.f().setDate(), u"1999-01-31"); }},
+                      LoadCase{"NoSavedDateGivesToday", [](auto&) {},
+                               [](FieldTest& ft) { EXPECT_EQ(ft.f().setDate(), u"2024-03-15"); }}),
     test_support::RowName());
 
 struct BadLoad {
@@ -330,12 +342,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLoad{"LockedNotABoolean", [](auto& b) { b.Put("PLocked", Variant::String(u"maybe")); },
                 platform::kTypeMismatch, 3},
         BadLoad{"BagFailsToRead", [](auto& b) { b.FailRead("PText", 7); }, 7, 3},
-        BadLoad{"ColourOverflows", [](auto& b) { b.Put("PBackColor", Variant::Double(1e12)); }, platform::kOverflow,
-                3},
-        BadLoad{"DateNotADate", [](auto& b) { b.Put("PDate", Variant::String(u"soon")); }, platform::kTypeMismatch,
-                0},
-        BadLoad{"DateAnObject", [](auto& b) { b.Put("PDate", Variant::Object(nullptr)); }, platform::kTypeMismatch,
-                0}),
+        BadLoad{"ColourOverflows", [](auto& b) { b.Put("PBackColor", Variant::Double(1e12)); }, platform::kOverflow, 3},
+        BadLoad{"DateNotADate", [](auto& b) { b.Put("PDate", Variant::String(u"soon")); }, platform::kTypeMismatch, 0},
+        BadLoad{"DateAnObject", [](auto& b) { b.Put("PDate", Variant::Object(nullptr)); }, platform::kTypeMismatch, 0}),
     test_support::RowName());
 
 TEST_F(FieldTest, AFontSizeTextThatIsNoNumberStopsAtTheLabel) {
@@ -393,7 +402,8 @@ TEST(FieldLibrary, LoadsCreatesByProgIdAndHandsOutItsToolboxPicture) {
   EXPECT_EQ(cls->eventInterface->iid, "{0584D80C-3888-4A45-985F-5492483D2558}");
   EXPECT_EQ(cls->eventInterface->flags, platform::kInterfaceDispatchOnly | platform::kInterfaceHidden);
   Lines events;
-  for (const auto& m : cls->eventInterface->members) events.push_back(std::string(m.name) + " " + std::to_string(m.dispid));
+  for (const auto& m : cls->eventInterface->members)
+    events.push_back(std::string(m.name) + " " + std::to_string(m.dispid));
   EXPECT_EQ(events, (Lines{"DoubleClick 1", "KeyPress 2", "KeyUp 3", "TextChange 4"}));
   EXPECT_EQ(cls->miscStatus, 0x20191u);
   EXPECT_TRUE(cls->isControl);

@@ -29,34 +29,38 @@ TEST_P(LetSteps, RunInOrderAndEndWithTheirChangeName) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LetSteps,
     ::testing::Values(
-        LetCase{"Caption", [](Fieldlet& f) { f.Caption(u"新"); },
-                {"Lb.Caption = \"新\"", "PropertyChanged \"PCaption\""}},
-        LetCase{"TextSendsTextNotItsSavedKey", [](Fieldlet& f) { f.Text(u"abc"); },
+        LetCase{
+            "Caption", [](Fieldlet& f) { f.Caption(u"新"); }, {"Lb.Caption = \"新\"", "PropertyChanged \"PCaption\""}},
+        LetCase{"TextSendsTextNotItsSavedKey",
+                [](Fieldlet& f) { f.Text(u"abc"); },
                 {"Txt.Text = \"abc\"", "RaiseEvent TextChange()", "PropertyChanged \"Text\""}},
-        LetCase{"SameTextRaisesNoTextChange", [](Fieldlet& f) { f.Text(u"typed"); },
+        LetCase{"SameTextRaisesNoTextChange",
+                [](Fieldlet& f) { f.Text(u"typed"); },
                 {"Txt.Text = \"typed\"", "PropertyChanged \"Text\""}},
-        LetCase{"FontSizeTextBoxLabelThenPickerFont", [](Fieldlet& f) { f.FontSize(12); },
-                {"Txt.FontSize = 12", "Lb.FontSize = 12", "dtpDate.Font -> <font>",
-                 "PropertyChanged \"PFontSize\""}},
-        LetCase{"Locked", [](Fieldlet& f) { f.Locked(platform::kTrue); },
+        LetCase{"FontSizeTextBoxLabelThenPickerFont",
+                [](Fieldlet& f) { f.FontSize(12); },
+                {"Txt.FontSize = 12", "Lb.FontSize = 12", "dtpDate.Font -> <font>", "PropertyChanged \"PFontSize\""}},
+        LetCase{"Locked",
+                [](Fieldlet& f) { f.Locked(platform::kTrue); },
                 {"Txt.Locked = True", "PropertyChanged \"PLocked\""}},
-        LetCase{"BackColorTextBoxThenLabel", [](Fieldlet& f) { f.BackColor(0x0000FF); },
+        LetCase{"BackColorTextBoxThenLabel",
+                [](Fieldlet& f) { f.BackColor(0x0000FF); },
                 {"Txt.BackColor = 255", "Lb.BackColor = 255", "PropertyChanged \"PBackColor\""}},
-        LetCase{"DataTypeZeroEmptiesCaptionThenText", [](Fieldlet& f) { f.DataType(0); },
-                {"Lb.Caption = \"\"", "Txt.Text = \"\"", "RaiseEvent TextChange()",
-                 "PropertyChanged \"PDataType\""}},
+        LetCase{"DataTypeZeroEmptiesCaptionThenText",
+                [](Fieldlet& f) { f.DataType(0); },
+                {"Lb.Caption = \"\"", "Txt.Text = \"\"", "RaiseEvent TextChange()", "PropertyChanged \"PDataType\""}},
         LetCase{"DataTypeZeroTwiceStillEmptiesAndNotifies",
                 [](Fieldlet& f) {
                   f.DataType(0);
                   f.DataType(0);
                 },
-                {"Lb.Caption = \"\"", "Txt.Text = \"\"", "RaiseEvent TextChange()",
-                 "PropertyChanged \"PDataType\"", "Lb.Caption = \"\"", "Txt.Text = \"\"",
-                 "PropertyChanged \"PDataType\""}},
-        LetCase{"DataTypeNonZeroWritesThePickerDateIntoTheLabel", [](Fieldlet& f) { f.DataType(5); },
-                {"dtpDate.Value -> #2012-09-06#", "Lb.Caption = \"2012-09-06\"",
-                 "PropertyChanged \"PDataType\""}},
-        LetCase{"SetDateHandsTheTextToThePickerOnly", [](Fieldlet& f) { f.setDate(u"2020-02-29"); },
+                {"Lb.Caption = \"\"", "Txt.Text = \"\"", "RaiseEvent TextChange()", "PropertyChanged \"PDataType\"",
+                 "Lb.Caption = \"\"", "Txt.Text = \"\"", "PropertyChanged \"PDataType\""}},
+        LetCase{"DataTypeNonZeroWritesThePickerDateIntoTheLabel",
+                [](Fieldlet& f) { f.DataType(5); },
+                {"dtpDate.Value -> #2012-09-06#", "Lb.Caption = \"2012-09-06\"", "PropertyChanged \"PDataType\""}},
+        LetCase{"SetDateHandsTheTextToThePickerOnly",
+                [](Fieldlet& f) { f.setDate(u"2020-02-29"); },
                 {"dtpDate.Value = \"2020-02-29\"", "PropertyChanged \"PDate\""}}),
     test_support::RowName());
 
@@ -194,20 +198,18 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(ft.Lb().font.size, 9);
                    EXPECT_EQ(ft.dtp().font->desc().size, 9);
                  }},
-        FailCase{"FontSizeRejectedByThePickerFontOnly", "", Access::Any,
-                 [](Fieldlet& f) { f.FontSize(5000); }, platform::kInvalidPropertyValue,
+        FailCase{"FontSizeRejectedByThePickerFontOnly", "", Access::Any, [](Fieldlet& f) { f.FontSize(5000); },
+                 platform::kInvalidPropertyValue,
                  [](FieldTest& ft) {
                    EXPECT_EQ(ft.Txt().font.size, 5000);
                    EXPECT_EQ(ft.Lb().font.size, 5000);
                    EXPECT_EQ(ft.dtp().font->desc().size, 9);
                  }},
-        FailCase{"FontSizeWithoutPickerFont", "dtpDate.Font", Access::Get,
-                 [](Fieldlet& f) { f.FontSize(12); }, 7,
+        FailCase{"FontSizeWithoutPickerFont", "dtpDate.Font", Access::Get, [](Fieldlet& f) { f.FontSize(12); }, 7,
                  [](FieldTest& ft) { EXPECT_EQ(ft.Lb().font.size, 12); }},
         FailCase{"Locked", "Txt.Locked", Access::Set, [](Fieldlet& f) { f.Locked(platform::kTrue); }, 7,
                  [](FieldTest& ft) { EXPECT_EQ(ft.Txt().locked, 0); }},
-        FailCase{"BackColorAtTheLabel", "Lb.BackColor", Access::Set,
-                 [](Fieldlet& f) { f.BackColor(255); }, 7,
+        FailCase{"BackColorAtTheLabel", "Lb.BackColor", Access::Set, [](Fieldlet& f) { f.BackColor(255); }, 7,
                  [](FieldTest& ft) {
                    EXPECT_EQ(ft.Txt().backColor, 255);
                    EXPECT_EQ(ft.Lb().backColor, 0x00FFFFFF);
@@ -218,18 +220,14 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(ft.f().DataType(), 4);
                    EXPECT_EQ(ft.Lb().caption, u"shown");
                  }},
-        FailCase{"DataTypeZeroStopsAtTheCaption", "Lb.Caption", Access::Set,
-                 [](Fieldlet& f) { f.DataType(0); }, 7,
+        FailCase{"DataTypeZeroStopsAtTheCaption", "Lb.Caption", Access::Set, [](Fieldlet& f) { f.DataType(0); }, 7,
                  [](FieldTest& ft) { EXPECT_EQ(ft.Txt().text, u"typed"); }},
         FailCase{"SetDateNotADate", "", Access::Any, [](Fieldlet& f) { f.setDate(u"someday"); },
-                 platform::kInvalidPropertyValue,
-                 [](FieldTest& ft) { EXPECT_EQ(ft.f().setDate(), u"2012-09-06"); }},
+                 platform::kInvalidPropertyValue, [](FieldTest& ft) { EXPECT_EQ(ft.f().setDate(), u"2012-09-06"); }},
         FailCase{"SetDateBeforeTheRange", "", Access::Any, [](Fieldlet& f) { f.setDate(u"1600-12-31"); },
-                 platform::kInvalidPropertyValue,
-                 [](FieldTest& ft) { EXPECT_EQ(ft.f().setDate(), u"2012-09-06"); }},
+                 platform::kInvalidPropertyValue, [](FieldTest& ft) { EXPECT_EQ(ft.f().setDate(), u"2012-09-06"); }},
         FailCase{"SetDateNoSuchDay", "", Access::Any, [](Fieldlet& f) { f.setDate(u"2021-02-29"); },
-                 platform::kInvalidPropertyValue,
-                 [](FieldTest& ft) { EXPECT_EQ(ft.f().setDate(), u"2012-09-06"); }}),
+                 platform::kInvalidPropertyValue, [](FieldTest& ft) { EXPECT_EQ(ft.f().setDate(), u"2012-09-06"); }}),
     test_support::RowName());
 
 TEST_F(FieldTest, FontSizeBeyondThirtyTwoBitsOverflows) {

@@ -23,8 +23,8 @@ TEST_F(BarTest, AcceptedLetStoresNotifiesRefreshesAndYieldsInThatOrder) {
   host.log.Clear();
   g().Value(1);
   EXPECT_EQ(g().Value(), 1);
-  EXPECT_EQ(Actions(), (Lines{"PropertyChanged \"Value\"", "Label1.Caption = \"33%\"",
-                              "pngFront.Visible = True", "pngFront.Width = 3825", "DoEvents"}));
+  EXPECT_EQ(Actions(), (Lines{"PropertyChanged \"Value\"", "Label1.Caption = \"33%\"", "pngFront.Visible = True",
+                              "pngFront.Width = 3825", "DoEvents"}));
   g().Value(2);
   EXPECT_EQ(label().caption, u"67%");
 }
@@ -63,26 +63,24 @@ TEST_P(LetRules, AcceptsOrRefusesAgainstTheOtherTwoAsTheyAre) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LetRules,
-    ::testing::Values(
-        LetCase{"MaxZeroRefused", 100, 0, 0, "Max", 0, false},
-        LetCase{"MaxNegativeRefused", 100, 0, 0, "Max", -5, false},
-        LetCase{"MaxOneAccepted", 100, 0, 0, "Max", 1, true},
-        LetCase{"MaxLargestAccepted", 100, 0, 0, "Max", INT_MAX, true},
-        LetCase{"MaxBelowValueAccepted", 100, 0, 50, "Max", 10, true},
-        LetCase{"MaxBelowMinAccepted", 100, 40, 50, "Max", 20, true},
-        LetCase{"MinNegativeRefused", 100, 0, 0, "Min", -1, false},
-        LetCase{"MinEqualToMaxRefused", 100, 0, 0, "Min", 100, false},
-        LetCase{"MinZeroUnderMaxOneAccepted", 1, 0, 0, "Min", 0, true},
-        LetCase{"MinJustBelowMaxAccepted", 100, 0, 0, "Min", 99, true},
-        LetCase{"MinAboveValueAccepted", 100, 0, 10, "Min", 60, true},
-        LetCase{"ValueEqualToMinAccepted", 100, 20, 50, "Value", 20, true},
-        LetCase{"ValueEqualToMaxAccepted", 100, 20, 50, "Value", 100, true},
-        LetCase{"ValueBelowMinRefused", 100, 20, 50, "Value", 19, false},
-        LetCase{"ValueAboveMaxRefused", 100, 20, 50, "Value", 101, false},
-        LetCase{"SameValueAgainAccepted", 100, 0, 50, "Value", 50, true}),
-    test_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Table, LetRules,
+                         ::testing::Values(LetCase{"MaxZeroRefused", 100, 0, 0, "Max", 0, false},
+                                           LetCase{"MaxNegativeRefused", 100, 0, 0, "Max", -5, false},
+                                           LetCase{"MaxOneAccepted", 100, 0, 0, "Max", 1, true},
+                                           LetCase{"MaxLargestAccepted", 100, 0, 0, "Max", INT_MAX, true},
+                                           LetCase{"MaxBelowValueAccepted", 100, 0, 50, "Max", 10, true},
+                                           LetCase{"MaxBelowMinAccepted", 100, 40, 50, "Max", 20, true},
+                                           LetCase{"MinNegativeRefused", 100, 0, 0, "Min", -1, false},
+                                           LetCase{"MinEqualToMaxRefused", 100, 0, 0, "Min", 100, false},
+                                           LetCase{"MinZeroUnderMaxOneAccepted", 1, 0, 0, "Min", 0, true},
+                                           LetCase{"MinJustBelowMaxAccepted", 100, 0, 0, "Min", 99, true},
+                                           LetCase{"MinAboveValueAccepted", 100, 0, 10, "Min", 60, true},
+                                           LetCase{"ValueEqualToMinAccepted", 100, 20, 50, "Value", 20, true},
+                                           LetCase{"ValueEqualToMaxAccepted", 100, 20, 50, "Value", 100, true},
+                                           LetCase{"ValueBelowMinRefused", 100, 20, 50, "Value", 19, false},
+                                           LetCase{"ValueAboveMaxRefused", 100, 20, 50, "Value", 101, false},
+                                           LetCase{"SameValueAgainAccepted", 100, 0, 50, "Value", 50, true}),
+                         test_support::RowName());
 
 TEST_F(BarTest, OrderOfSetsMatters) {
   g().Min(500);  // Max is still 100
@@ -120,8 +118,8 @@ TEST_F(BarTest, ValueZeroHidesTheFillWithoutTouchingItsWidth) {
   float widthBefore = front().width;
   host.log.Clear();
   g().Value(0);
-  EXPECT_EQ(Actions(), (Lines{"PropertyChanged \"Value\"", "Label1.Caption = \"0%\"",
-                              "pngFront.Visible = False", "DoEvents"}));
+  EXPECT_EQ(Actions(),
+            (Lines{"PropertyChanged \"Value\"", "Label1.Caption = \"0%\"", "pngFront.Visible = False", "DoEvents"}));
   EXPECT_FALSE(front().visible);
   EXPECT_EQ(front().width, widthBefore);
 }
@@ -146,15 +144,14 @@ TEST_P(Display, CaptionAndFillWidth) {
   EXPECT_FLOAT_EQ(front().width, static_cast<float>(c.fraction * 11475));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Display,
-    ::testing::Values(DisplayCase{"OneThousandthReadsZeroPercent", 1000, 1, u"0%", 0.001},
-                      DisplayCase{"FullReadsHundred", 1000, 1000, u"100%", 1.0},
-                      DisplayCase{"ThirdRoundsDown", 3, 1, u"33%", 1.0 / 3},
-                      DisplayCase{"TwoThirdsRoundsUp", 3, 2, u"67%", 2.0 / 3},
-                      DisplayCase{"ExactHalfPercentRoundsAway", 8, 1, u"13%", 0.125},
-                      DisplayCase{"LargestRange", INT_MAX, INT_MAX, u"100%", 1.0}),
-    test_support::RowName());
+INSTANTIATE_TEST_SUITE_P(Table, Display,
+                         ::testing::Values(DisplayCase{"OneThousandthReadsZeroPercent", 1000, 1, u"0%", 0.001},
+                                           DisplayCase{"FullReadsHundred", 1000, 1000, u"100%", 1.0},
+                                           DisplayCase{"ThirdRoundsDown", 3, 1, u"33%", 1.0 / 3},
+                                           DisplayCase{"TwoThirdsRoundsUp", 3, 2, u"67%", 2.0 / 3},
+                                           DisplayCase{"ExactHalfPercentRoundsAway", 8, 1, u"13%", 0.125},
+                                           DisplayCase{"LargestRange", INT_MAX, INT_MAX, u"100%", 1.0}),
+                         test_support::RowName());
 
 struct FailureCase {
   const char* name;
@@ -178,22 +175,28 @@ TEST_P(StepFailure, LetPassesOverTheFailingStepAndRefreshStopsAtIt) {
 INSTANTIATE_TEST_SUITE_P(
     Table, StepFailure,
     ::testing::Values(
-        FailureCase{"Notification", "UserControl.PropertyChanged", Access::Call,
-                    {"Label1.Caption = \"25%\"", "pngFront.Visible = True",
-                     "pngFront.Width = 2868.75", "DoEvents"}},
-        FailureCase{"Caption", "Label1.Caption", Access::Set,
-                    {"PropertyChanged \"Value\"", "DoEvents"}},
-        FailureCase{"Visibility", "pngFront.Visible", Access::Set,
+        FailureCase{"Notification",
+                    "UserControl.PropertyChanged",
+                    Access::Call,
+                    {"Label1.Caption = \"25%\"", "pngFront.Visible = True", "pngFront.Width = 2868.75", "DoEvents"}},
+        FailureCase{"Caption", "Label1.Caption", Access::Set, {"PropertyChanged \"Value\"", "DoEvents"}},
+        FailureCase{"Visibility",
+                    "pngFront.Visible",
+                    Access::Set,
                     {"PropertyChanged \"Value\"", "Label1.Caption = \"25%\"", "DoEvents"}},
-        FailureCase{"ControlWidth", "UserControl.Width", Access::Get,
-                    {"PropertyChanged \"Value\"", "Label1.Caption = \"25%\"",
-                     "pngFront.Visible = True", "DoEvents"}},
-        FailureCase{"FillWidth", "pngFront.Width", Access::Set,
-                    {"PropertyChanged \"Value\"", "Label1.Caption = \"25%\"",
-                     "pngFront.Visible = True", "DoEvents"}},
-        FailureCase{"Yield", "UserControl.DoEvents", Access::Call,
-                    {"PropertyChanged \"Value\"", "Label1.Caption = \"25%\"",
-                     "pngFront.Visible = True", "pngFront.Width = 2868.75"}}),
+        FailureCase{"ControlWidth",
+                    "UserControl.Width",
+                    Access::Get,
+                    {"PropertyChanged \"Value\"", "Label1.Caption = \"25%\"", "pngFront.Visible = True", "DoEvents"}},
+        FailureCase{"FillWidth",
+                    "pngFront.Width",
+                    Access::Set,
+                    {"PropertyChanged \"Value\"", "Label1.Caption = \"25%\"", "pngFront.Visible = True", "DoEvents"}},
+        FailureCase{"Yield",
+                    "UserControl.DoEvents",
+                    Access::Call,
+                    {"PropertyChanged \"Value\"", "Label1.Caption = \"25%\"", "pngFront.Visible = True",
+                     "pngFront.Width = 2868.75"}}),
     test_support::RowName());
 
 TEST_F(BarTest, FailingMessageBoxStillRefusesQuietly) {
@@ -222,9 +225,8 @@ TEST_F(BarTest, DoEventsMayReenterTheControlAfterTheLetDidItsWork) {
   EXPECT_EQ(g().Value(), 80);
   EXPECT_EQ(Actions(),
             (Lines{"PropertyChanged \"Value\"", "Label1.Caption = \"40%\"", "pngFront.Visible = True",
-                   "pngFront.Width = 4590", "DoEvents", "PropertyChanged \"Value\"",
-                   "Label1.Caption = \"80%\"", "pngFront.Visible = True", "pngFront.Width = 9180",
-                   "DoEvents"}));
+                   "pngFront.Width = 4590", "DoEvents", "PropertyChanged \"Value\"", "Label1.Caption = \"80%\"",
+                   "pngFront.Visible = True", "pngFront.Width = 9180", "DoEvents"}));
 }
 
 TEST_F(BarTest, RefusedLetDoesNotYield) {

@@ -16,14 +16,13 @@ TEST(BarCreation, InitializeLaysOutOverTheDesignSurface) {
   host::memory::MemoryHost host;
   host::memory::ControlInstance bar(host, std::make_shared<Gaugelet>());
   bar.Initialize();
-  EXPECT_EQ(host.log.Actions(),
-            (Lines{"Initialize", "pngBack.Move 0, 0, 11475, 1020", "pngFront.Move 0, 0, 11475, 1020",
-                   "Label1.Move 0, 382.5, 11475"}));
+  EXPECT_EQ(host.log.Actions(), (Lines{"Initialize", "pngBack.Move 0, 0, 11475, 1020",
+                                       "pngFront.Move 0, 0, 11475, 1020", "Label1.Move 0, 382.5, 11475"}));
   // Sizes are read afresh for each use: w and h for each Move, then h, the label's height, w.
   EXPECT_EQ(host.log.Only({Action::Get}),
-            (Lines{"UserControl.Width -> 11475", "UserControl.Height -> 1020",
-                   "UserControl.Width -> 11475", "UserControl.Height -> 1020",
-                   "UserControl.Height -> 1020", "Label1.Height -> 255", "UserControl.Width -> 11475"}));
+            (Lines{"UserControl.Width -> 11475", "UserControl.Height -> 1020", "UserControl.Width -> 11475",
+                   "UserControl.Height -> 1020", "UserControl.Height -> 1020", "Label1.Height -> 255",
+                   "UserControl.Width -> 11475"}));
   EXPECT_EQ(bar.label("Label1").height, 255);  // the label keeps its height
   // The image control's Move takes Left as a single and Top as a 16-bit integer.
   const auto& args = bar.object("pngFront").lastMoveArgs;
@@ -53,9 +52,9 @@ TEST(BarCreation, FailingLayoutEndsInitializeWithItsError) {
 TEST_F(BarTest, ResizeBringsTheFillBackToValueOverMax) {
   Put(100, 0, 30);
   bar->Resize(6000, 600);
-  EXPECT_EQ(Actions(), (Lines{"Resize 6000 x 600", "pngBack.Move 0, 0, 6000, 600",
-                              "pngFront.Move 0, 0, 6000, 600", "Label1.Move 0, 172.5, 6000",
-                              "Label1.Caption = \"30%\"", "pngFront.Visible = True", "pngFront.Width = 1800"}));
+  EXPECT_EQ(Actions(), (Lines{"Resize 6000 x 600", "pngBack.Move 0, 0, 6000, 600", "pngFront.Move 0, 0, 6000, 600",
+                              "Label1.Move 0, 172.5, 6000", "Label1.Caption = \"30%\"", "pngFront.Visible = True",
+                              "pngFront.Width = 1800"}));
   EXPECT_TRUE(front().visible);
   EXPECT_EQ(front().width, 1800);
   EXPECT_EQ(host.log.Count("PropertyChanged \"Value\"") + host.log.Count("DoEvents"), 0u);  // a refresh only
@@ -77,8 +76,8 @@ TEST_F(BarTest, RefreshThatFailsAfterAResizeIsNoErrorForTheHost) {
   bar->ReadProperties(bag);
   host.log.Clear();
   EXPECT_NO_THROW(bar->Resize(6000, 600));
-  EXPECT_EQ(Actions(), (Lines{"Resize 6000 x 600", "pngBack.Move 0, 0, 6000, 600",
-                              "pngFront.Move 0, 0, 6000, 600", "Label1.Move 0, 172.5, 6000"}));
+  EXPECT_EQ(Actions(), (Lines{"Resize 6000 x 600", "pngBack.Move 0, 0, 6000, 600", "pngFront.Move 0, 0, 6000, 600",
+                              "Label1.Move 0, 172.5, 6000"}));
   EXPECT_EQ(label().caption, u"30%");
 }
 
@@ -101,8 +100,7 @@ TEST_F(BarTest, SaveWritesThreeKeysAndValueEqualToMinNeedsNoEntry) {
   MemoryPropertyBag bag(&host.log);
   bar->WriteProperties(bag);
   EXPECT_EQ(host.log.Only({Action::Bag}),
-            (Lines{"WriteProperty \"Max\" = 1000", "WriteProperty \"Min\" = 500",
-                   "WriteProperty \"Value\" = 500"}));
+            (Lines{"WriteProperty \"Max\" = 1000", "WriteProperty \"Min\" = 500", "WriteProperty \"Value\" = 500"}));
   EXPECT_FALSE(bag.Has("Value"));
 
   host::memory::ControlInstance copy(host, std::make_shared<Gaugelet>());
@@ -166,39 +164,38 @@ TEST_P(Load, ReadsEveryKeyItCanAndRefreshes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Load,
-    ::testing::Values(
-        LoadCase{"EmptyBag", [](auto&) {}, 100, 0, 0, u"0%", false},
-        LoadCase{"ValueDefaultsToLoadedMin", [](auto& b) { b.Put("Min", Variant::Long(7)); }, 100, 7, 7,
-                 u"7%", true},
-        LoadCase{"OutsideTheRulesStaysAsLoaded",
-                 [](auto& b) {
-                   b.Put("Max", Variant::Long(10));
-                   b.Put("Min", Variant::Long(-5));
-                   b.Put("Value", Variant::Long(30));
-                 },
-                 10, -5, 30, u"300%", true},
-        LoadCase{"TextAndFractionsConvert",
-                 [](auto& b) {
-                   b.Put("Max", Variant::String(u"200"));
-                   b.Put("Value", Variant::Double(50.5));
-                 },
-                 200, 0, 50, u"25%", true},
-        LoadCase{"UnconvertibleKeyKeepsItsFieldAndLoadingGoesOn",
-                 [](auto& b) {
-                   b.Put("Max", Variant::String(u"lots"));
-                   b.Put("Min", Variant::Long(10));
-                   b.Put("Value", Variant::Long(40));
-                 },
-                 100, 10, 40, u"40%", true},
-        LoadCase{"UnreadableKeyKeepsItsField",
-                 [](auto& b) {
-                   b.FailRead("Min", 5);
-                   b.Put("Min", Variant::Long(10));
-                   b.Put("Value", Variant::Long(40));
-                 },
-                 100, 0, 40, u"40%", true},
-        LoadCase{"OverflowingValueKeepsItsField",
-                 [](auto& b) { b.Put("Value", Variant::Double(1e10)); }, 100, 0, 0, u"0%", false}),
+    ::testing::Values(LoadCase{"EmptyBag", [](auto&) {}, 100, 0, 0, u"0%", false},
+                      LoadCase{"ValueDefaultsToLoadedMin", [](auto& b) { b.Put("Min", Variant::Long(7)); }, 100, 7, 7,
+                               u"7%", true},
+                      LoadCase{"OutsideTheRulesStaysAsLoaded",
+                               [](auto& b) {
+                                 b.Put("Max", Variant::Long(10));
+                                 b.Put("Min", Variant::Long(-5));
+                                 b.Put("Value", Variant::Long(30));
+                               },
+                               10, -5, 30, u"300%", true},
+                      LoadCase{"TextAndFractionsConvert",
+                               [](auto& b) {
+                                 b.Put("Max", Variant::String(u"200"));
+                                 b.Put("Value", Variant::Double(50.5));
+                               },
+                               200, 0, 50, u"25%", true},
+                      LoadCase{"UnconvertibleKeyKeepsItsFieldAndLoadingGoesOn",
+                               [](auto& b) {
+                                 b.Put("Max", Variant::String(u"lots"));
+                                 b.Put("Min", Variant::Long(10));
+                                 b.Put("Value", Variant::Long(40));
+                               },
+                               100, 10, 40, u"40%", true},
+                      LoadCase{"UnreadableKeyKeepsItsField",
+                               [](auto& b) {
+                                 b.FailRead("Min", 5);
+                                 b.Put("Min", Variant::Long(10));
+                                 b.Put("Value", Variant::Long(40));
+                               },
+                               100, 0, 40, u"40%", true},
+                      LoadCase{"OverflowingValueKeepsItsField", [](auto& b) { b.Put("Value", Variant::Double(1e10)); },
+                               100, 0, 0, u"0%", false}),
     test_support::RowName());
 
 TEST_F(BarTest, SavedMaxOfZeroLoadsAndTheRefreshFailsAtItsDivision) {

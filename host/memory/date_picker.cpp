@@ -17,9 +17,7 @@ MemoryDatePicker::MemoryDatePicker(ControlInstance& owner, const ConstituentDesi
       maxDate(LastPickerDate()),
       font(std::make_shared<StdFont>(FontDesc{}, owner.Locale())) {}
 
-double MemoryDatePicker::Accept(const Variant& v) const {
-  return AcceptDate(v, owner_.Locale(), minDate, maxDate);
-}
+double MemoryDatePicker::Accept(const Variant& v) const { return AcceptDate(v, owner_.Locale(), minDate, maxDate); }
 
 Variant MemoryDatePicker::GetOwn(std::string_view member) {
   using platform::SameName;

@@ -18,8 +18,8 @@ inline constexpr std::string_view kControlItself = "UserControl";
 void MoveFocus(ControlInstance& instance, std::string_view to);
 
 // The focus arrives from outside (the user tabs in, the form activates the control): it goes to
-// the visible constituent that takes the focus (a text box, a date picker) first in tab order, or, when there is none, to the control itself.
-// Nothing happens when the focus is already inside.
+// the visible constituent that takes the focus (a text box, a date picker) first in tab order, or, when there is none,
+// to the control itself. Nothing happens when the focus is already inside.
 void EnterControl(ControlInstance& instance);
 
 }  // namespace host::memory

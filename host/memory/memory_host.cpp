@@ -11,8 +11,7 @@ void MemoryHost::Fail(std::string member, std::int32_t number, Access access) {
 void MemoryHost::Check(std::string_view member, Access access) const {
   auto [first, last] = failures_.equal_range(member);
   for (auto it = first; it != last; ++it)
-    if ((static_cast<int>(it->second.access) & static_cast<int>(access)) != 0)
-      platform::Raise(it->second.number);
+    if ((static_cast<int>(it->second.access) & static_cast<int>(access)) != 0) platform::Raise(it->second.number);
 }
 
 void MemoryHost::DoEvents() {

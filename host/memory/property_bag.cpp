@@ -8,15 +8,14 @@ using platform::Variant;
 
 Variant MemoryPropertyBag::ReadProperty(std::string_view name, const Variant& defaultValue) {
   if (log_ != nullptr)
-    log_->Add({.action = Action::Bag, .text = "ReadProperty \"" + std::string(name) + "\"",
-               .member = std::string(name)});
+    log_->Add(
+        {.action = Action::Bag, .text = "ReadProperty \"" + std::string(name) + "\"", .member = std::string(name)});
   if (auto f = readFailures_.find(name); f != readFailures_.end()) platform::Raise(f->second);
   auto it = entries_.find(name);
   return it == entries_.end() ? defaultValue : it->second;
 }
 
-void MemoryPropertyBag::WriteProperty(std::string_view name, const Variant& value,
-                                      const Variant& defaultValue) {
+void MemoryPropertyBag::WriteProperty(std::string_view name, const Variant& value, const Variant& defaultValue) {
   if (log_ != nullptr)
     log_->Add({.action = Action::Bag,
                .text = "WriteProperty \"" + std::string(name) + "\" = " + Describe(value),

@@ -18,10 +18,10 @@ struct SystemColour {
   QPalette::ColorRole role;
 };
 constexpr std::array<SystemColour, 7> kSystemColours = {{
-    {0x80000005, QPalette::Base},        // window background
-    {0x80000006, QPalette::Shadow},      // window frame
-    {0x80000008, QPalette::Text},        // window text
-    {0x8000000D, QPalette::Highlight},   // highlight
+    {0x80000005, QPalette::Base},       // window background
+    {0x80000006, QPalette::Shadow},     // window frame
+    {0x80000008, QPalette::Text},       // window text
+    {0x8000000D, QPalette::Highlight},  // highlight
     {0x8000000E, QPalette::HighlightedText},
     {0x8000000F, QPalette::Button},      // button face
     {0x80000012, QPalette::ButtonText},  // button text

@@ -1,5 +1,5 @@
-#include <QDateEdit>
 #include <QChildEvent>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QScopedValueRollback>
 
@@ -8,8 +8,8 @@
 
 #include "host/date_picker.h"
 #include "host/qt/objects.h"
-#include "host/stock_constituents.h"
 #include "host/qt/qt_control.h"
+#include "host/stock_constituents.h"
 #include "platform/classinfo.h"
 #include "platform/convert.h"
 #include "platform/error.h"
@@ -78,7 +78,9 @@ class PickerWidget : public QDateEdit {
 }  // namespace
 
 QtDatePicker::QtDatePicker(QtControl& owner, const ConstituentDesign& design)
-    : QtObject(owner, design), date_(DateOf(owner.Date())), minimum_(DateOf(FirstPickerDate())),
+    : QtObject(owner, design),
+      date_(DateOf(owner.Date())),
+      minimum_(DateOf(FirstPickerDate())),
       maximum_(DateOf(LastPickerDate())) {
   font_ = std::make_shared<PickerFont>(FontDesc{}, owner.Locale(), [this] { ApplyFont(); });
 }

@@ -35,8 +35,7 @@ QtHost SilentHost(const QtHost& like) {
   return silent;
 }
 
-QtControl& QtForm::Add(std::string name, ControlFactory factory, QWidget* parent,
-                       std::optional<QSizeF> extentTwips) {
+QtControl& QtForm::Add(std::string name, ControlFactory factory, QWidget* parent, std::optional<QSizeF> extentTwips) {
   CheckNewName(name);
   auto* control = new QtControl(host_, name, factory(), parent);
   try {

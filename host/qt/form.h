@@ -27,8 +27,7 @@ class QtForm : public host::Form<QPointer<QtControl>, ScratchControl> {
 
   // Places a new control on `parent`: creates its constituents, then Initialize, then Resize to
   // the given extent in twips (by default the extent it has after Initialize).
-  QtControl& Add(std::string name, ControlFactory factory, QWidget* parent,
-                 std::optional<QSizeF> extentTwips = {});
+  QtControl& Add(std::string name, ControlFactory factory, QWidget* parent, std::optional<QSizeF> extentTwips = {});
 
   QtHost& host() { return host_; }
 

@@ -14,14 +14,14 @@ struct KeyCode {
   std::int16_t code;
 };
 constexpr std::array<KeyCode, 26> kKeyCodes = {{
-    {Qt::Key_Backspace, kKeyBack},    {Qt::Key_Tab, kKeyTab},          {Qt::Key_Return, kKeyReturn},
-    {Qt::Key_Enter, kKeyReturn},      {Qt::Key_Shift, kKeyShift},      {Qt::Key_Control, kKeyControl},
-    {Qt::Key_Alt, kKeyMenu},          {Qt::Key_Pause, kKeyPause},      {Qt::Key_CapsLock, kKeyCapital},
-    {Qt::Key_Escape, kKeyEscape},     {Qt::Key_Space, kKeySpace},      {Qt::Key_PageUp, kKeyPageUp},
-    {Qt::Key_PageDown, kKeyPageDown}, {Qt::Key_End, kKeyEnd},          {Qt::Key_Home, kKeyHome},
-    {Qt::Key_Left, kKeyLeft},         {Qt::Key_Up, kKeyUp},            {Qt::Key_Right, kKeyRight},
-    {Qt::Key_Down, kKeyDown},         {Qt::Key_Insert, kKeyInsert},    {Qt::Key_Delete, kKeyDelete},
-    {Qt::Key_Minus, kKeyMinus},       {Qt::Key_Comma, kKeyComma},      {Qt::Key_Period, kKeyPeriod},
+    {Qt::Key_Backspace, kKeyBack},    {Qt::Key_Tab, kKeyTab},       {Qt::Key_Return, kKeyReturn},
+    {Qt::Key_Enter, kKeyReturn},      {Qt::Key_Shift, kKeyShift},   {Qt::Key_Control, kKeyControl},
+    {Qt::Key_Alt, kKeyMenu},          {Qt::Key_Pause, kKeyPause},   {Qt::Key_CapsLock, kKeyCapital},
+    {Qt::Key_Escape, kKeyEscape},     {Qt::Key_Space, kKeySpace},   {Qt::Key_PageUp, kKeyPageUp},
+    {Qt::Key_PageDown, kKeyPageDown}, {Qt::Key_End, kKeyEnd},       {Qt::Key_Home, kKeyHome},
+    {Qt::Key_Left, kKeyLeft},         {Qt::Key_Up, kKeyUp},         {Qt::Key_Right, kKeyRight},
+    {Qt::Key_Down, kKeyDown},         {Qt::Key_Insert, kKeyInsert}, {Qt::Key_Delete, kKeyDelete},
+    {Qt::Key_Minus, kKeyMinus},       {Qt::Key_Comma, kKeyComma},   {Qt::Key_Period, kKeyPeriod},
     {Qt::Key_Slash, kKeySlash},       {Qt::Key_Equal, kKeyEqual},
 }};
 

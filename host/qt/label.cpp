@@ -71,9 +71,7 @@ void QtLabel::Repaint() {
   }
   // A transparent label paints no background, so the constituents below it show through.
   label_->setAutoFillBackground(backStyle != 0);
-  const Qt::Alignment horizontal = alignment == 2   ? Qt::AlignHCenter
-                                   : alignment == 1 ? Qt::AlignRight
-                                                    : Qt::AlignLeft;
+  const Qt::Alignment horizontal = alignment == 2 ? Qt::AlignHCenter : alignment == 1 ? Qt::AlignRight : Qt::AlignLeft;
   label_->setAlignment(horizontal | Qt::AlignTop);
   label_->setFont(FontFrom(font));
 }

@@ -1,8 +1,8 @@
 // The constituent classes the Qt host knows, and the image control.
 #include "host/qt/objects.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include "host/qt/label.h"
 #include "host/qt/line.h"
@@ -39,8 +39,7 @@ class ImageWidget : public QWidget {
 }  // namespace
 
 const ConstituentClasses& QtClasses() {
-  static const ConstituentClasses classes =
-      ClassesOf<QtControl, QtLabel, QtTextBox, QtLine, QtImage, QtDatePicker>();
+  static const ConstituentClasses classes = ClassesOf<QtControl, QtLabel, QtTextBox, QtLine, QtImage, QtDatePicker>();
   return classes;
 }
 
@@ -49,8 +48,7 @@ QtImage::QtImage(QtControl& owner, const ConstituentDesign& design) : QtObject(o
     if (entry.name != "data" || entry.value.type() != platform::VarType::Bytes) continue;
     picture_ = PictureCache::Instance().Decode(entry.value.AsBytes());
     if (!picture_)
-      platform::Raise(platform::kInvalidPropertyValue,
-                      "The picture of " + design.name + " is not a readable PNG file");
+      platform::Raise(platform::kInvalidPropertyValue, "The picture of " + design.name + " is not a readable PNG file");
   }
   Adopt(new ImageWidget(&owner, *this));
 }

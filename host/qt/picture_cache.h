@@ -42,7 +42,7 @@ class PictureCache {
     Picture& operator=(const Picture&) = delete;
 
     QSize size() const { return size_; }  // as in the file
-    bool ramp() const { return ramp_; }    // opaque, and every row one colour
+    bool ramp() const { return ramp_; }   // opaque, and every row one colour
     // The whole picture, or for a ramp its first column.
     const QImage& image() const { return image_; }
 

@@ -25,8 +25,7 @@ namespace host::qt {
 class QtControl : public QWidget, public SiteBase {
  public:
   // Creates the constituents and hands the control its site. Delivers nothing yet.
-  QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl> control,
-            QWidget* parent = nullptr);
+  QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl> control, QWidget* parent = nullptr);
   ~QtControl() override;
   QtControl(const QtControl&) = delete;
   QtControl& operator=(const QtControl&) = delete;
@@ -77,7 +76,7 @@ class QtControl : public QWidget, public SiteBase {
 
   QtHost& host_;
   std::string name_;
-  float width_ = 0;   // twips
+  float width_ = 0;  // twips
   float height_ = 0;
   host::Picture picture_;
   bool initialized_ = false;

@@ -26,12 +26,12 @@ struct ButtonSet {
   std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
 };
 const std::array<ButtonSet, 6> kButtonSets = {{
-    {{{QMessageBox::Ok, kOk}}},                                                   // 0
-    {{{QMessageBox::Ok, kOk}, {QMessageBox::Cancel, kCancel}}},                   // 1
+    {{{QMessageBox::Ok, kOk}}},                                  // 0
+    {{{QMessageBox::Ok, kOk}, {QMessageBox::Cancel, kCancel}}},  // 1
     {{{QMessageBox::Abort, kAbort}, {QMessageBox::Retry, kRetry}, {QMessageBox::Ignore, kIgnore}}},
     {{{QMessageBox::Yes, kYes}, {QMessageBox::No, kNo}, {QMessageBox::Cancel, kCancel}}},  // 3
-    {{{QMessageBox::Yes, kYes}, {QMessageBox::No, kNo}}},                         // 4
-    {{{QMessageBox::Retry, kRetry}, {QMessageBox::Cancel, kCancel}}},             // 5
+    {{{QMessageBox::Yes, kYes}, {QMessageBox::No, kNo}}},                                  // 4
+    {{{QMessageBox::Retry, kRetry}, {QMessageBox::Cancel, kCancel}}},                      // 5
 }};
 
 QMessageBox::Icon IconOf(std::int32_t style) {
@@ -99,8 +99,8 @@ QtHost::QtHost(const QLocale& qtLocale)
     : HostServices{LocaleFrom(qtLocale)},
       showMessageBox([](QMessageBox& box) { return box.exec(); }),
       onError([](QtControl& control, const std::string& where, const platform::RuntimeError& e) {
-        qWarning("%s: %s ended with error %d: %s", control.objectName().toUtf8().constData(),
-                 where.c_str(), e.number(), e.what());
+        qWarning("%s: %s ended with error %d: %s", control.objectName().toUtf8().constData(), where.c_str(), e.number(),
+                 e.what());
       }) {}
 
 QString QtHost::DefaultTitle() const {
@@ -114,8 +114,7 @@ std::int32_t QtHost::MsgBox(QtControl& from, const QString& prompt, std::int32_t
     platform::Raise(platform::kInvalidCall, "Unknown message box button set " + std::to_string(set));
   QMessageBox box(IconOf(buttons), DefaultTitle(), prompt, QMessageBox::NoButton, from.window());
   std::vector<std::pair<QAbstractButton*, int>> answers;
-  for (const auto& [button, answer] : kButtonSets[set].buttons)
-    answers.emplace_back(box.addButton(button), answer);
+  for (const auto& [button, answer] : kButtonSets[set].buttons) answers.emplace_back(box.addButton(button), answer);
   const int shown = showMessageBox(box);
   // exec() returns an opaque id for buttons added this way; the clicked button tells the answer.
   for (const auto& [button, answer] : answers)

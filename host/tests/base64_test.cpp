@@ -25,8 +25,12 @@ class Base64Vectors : public ::testing::TestWithParam<VectorCase> {};
 
 // RFC 4648, section 10.
 const VectorCase kVectors[] = {
-    {"Empty", "", ""},           {"OneByte", "f", "Zg=="},        {"TwoBytes", "fo", "Zm8="},
-    {"ThreeBytes", "foo", "Zm9v"}, {"FourBytes", "foob", "Zm9vYg=="}, {"FiveBytes", "fooba", "Zm9vYmE="},
+    {"Empty", "", ""},
+    {"OneByte", "f", "Zg=="},
+    {"TwoBytes", "fo", "Zm8="},
+    {"ThreeBytes", "foo", "Zm9v"},
+    {"FourBytes", "foob", "Zm9vYg=="},
+    {"FiveBytes", "fooba", "Zm9vYmE="},
     {"SixBytes", "foobar", "Zm9vYmFy"},
 };
 

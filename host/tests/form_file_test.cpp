@@ -36,7 +36,7 @@ const ValueCase kValues[] = {
     {"IntegerLowest", Variant::Integer(-32768), "integer -32768"},
     {"Long", Variant::Long(2147483647), "long 2147483647"},
     {"SingleHalf", Variant::Single(10.5f), "single 10.5"},
-    {"SingleTenth", Variant::Single(0.1f), "single 0.1"},        // not 0.100000001
+    {"SingleTenth", Variant::Single(0.1f), "single 0.1"},  // not 0.100000001
     {"DoubleTenth", Variant::Double(0.1), "double 0.1"},
     {"DoubleTiny", Variant::Double(5e-324), "double 5e-324"},
     {"StringChinese", Variant::String(u"无效的值"), "string \"无效的值\""},
@@ -80,7 +80,8 @@ TEST(FormFileText, ObjectsCannotBeSaved) {
 }
 
 TEST(FormFileText, CommentsBlankLinesAndCarriageReturnsAreAllowed) {
-  const auto read = ReadFormFile("# saved by hand\r\n\r\ndesklets-form 1\r\ncontrol a X.Y\r\n  # none\r\n  K long 5\r\nend\r\n");
+  const auto read =
+      ReadFormFile("# saved by hand\r\n\r\ndesklets-form 1\r\ncontrol a X.Y\r\n  # none\r\n  K long 5\r\nend\r\n");
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].line, 4);
   EXPECT_EQ(read[0].entries.at(0).value, Variant::Long(5));
@@ -88,10 +89,14 @@ TEST(FormFileText, CommentsBlankLinesAndCarriageReturnsAreAllowed) {
 
 // As editors on some systems write UTF-8; a mark anywhere else is no part of the format.
 TEST(FormFileText, AByteOrderMarkAtTheStartIsSkipped) {
-  const auto read = ReadFormFile("\xEF\xBB\xBF" "desklets-form 1\ncontrol a X.Y\n  K long 5\nend\n");
+  const auto read = ReadFormFile(
+      "\xEF\xBB\xBF"
+      "desklets-form 1\ncontrol a X.Y\n  K long 5\nend\n");
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].entries.at(0).value, Variant::Long(5));
-  EXPECT_THROW(ReadFormFile("desklets-form 1\n\xEF\xBB\xBF" "control a X.Y\nend\n"), FormFileError);
+  EXPECT_THROW(ReadFormFile("desklets-form 1\n\xEF\xBB\xBF"
+                            "control a X.Y\nend\n"),
+               FormFileError);
 }
 
 struct MalformedCase {
@@ -162,10 +167,11 @@ class FormFileCostly : public ::testing::TestWithParam<CostlyCase> {};
 
 constexpr std::size_t kToken = 1000000;  // the file stays within its limit of 1 MiB
 const CostlyCase kCostly[] = {
-    {"HugeNumber", [] { return "desklets-form 1\ncontrol a X.Y\n PBackColor long " + std::string(kToken, '9') + "\nend\n"; },
-     3, "(1000000 bytes) is out of range"},
-    {"HugeNotANumber", [] { return "desklets-form 1\ncontrol a X.Y\n K double 1" + std::string(kToken, 'x') + "\n"; }, 3,
-     "(1000001 bytes) is not a number"},
+    {"HugeNumber",
+     [] { return "desklets-form 1\ncontrol a X.Y\n PBackColor long " + std::string(kToken, '9') + "\nend\n"; }, 3,
+     "(1000000 bytes) is out of range"},
+    {"HugeNotANumber", [] { return "desklets-form 1\ncontrol a X.Y\n K double 1" + std::string(kToken, 'x') + "\n"; },
+     3, "(1000001 bytes) is not a number"},
     {"HugeType", [] { return "desklets-form 1\ncontrol a X.Y\n K " + std::string(kToken, 't') + " 5\n"; }, 3,
      "unknown type"},
     {"HugeControlNameTwice",

@@ -96,15 +96,23 @@ class MemoryFormRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 // In each, the bar's block comes first and is one the bar takes.
 const RefusedCase kRefused[] = {
-    {"Malformed", "desklets-form 1\ncontrol progress Gaugekit.Gaugelet\n  Max long 99\nend\ncontrol name Fieldkit.Fieldlet\n  PLocked boolean maybe\nend\n",
+    {"Malformed",
+     "desklets-form 1\ncontrol progress Gaugekit.Gaugelet\n  Max long 99\nend\ncontrol name Fieldkit.Fieldlet\n  "
+     "PLocked boolean maybe\nend\n",
      6, "true or false"},
-    {"NoSuchControl", "desklets-form 1\ncontrol progress Gaugekit.Gaugelet\n  Max long 99\nend\ncontrol other Fieldkit.Fieldlet\nend\n",
+    {"NoSuchControl",
+     "desklets-form 1\ncontrol progress Gaugekit.Gaugelet\n  Max long 99\nend\ncontrol other Fieldkit.Fieldlet\nend\n",
      5, "no control named \"other\""},
-    {"OfAnotherClass", "desklets-form 1\ncontrol progress Gaugekit.Gaugelet\n  Max long 99\nend\ncontrol name Gaugekit.Gaugelet\nend\n",
+    {"OfAnotherClass",
+     "desklets-form 1\ncontrol progress Gaugekit.Gaugelet\n  Max long 99\nend\ncontrol name Gaugekit.Gaugelet\nend\n",
      5, "is a Fieldkit.Fieldlet on this form"},
-    {"KeyTheControlDoesNotSave", "desklets-form 1\ncontrol progress Gaugekit.Gaugelet\n  Max long 99\nend\ncontrol name Fieldkit.Fieldlet\n  PColour long 5\nend\n",
+    {"KeyTheControlDoesNotSave",
+     "desklets-form 1\ncontrol progress Gaugekit.Gaugelet\n  Max long 99\nend\ncontrol name Fieldkit.Fieldlet\n  "
+     "PColour long 5\nend\n",
      6, "has no property \"PColour\""},
-    {"ValueTheFieldRefuses", "desklets-form 1\ncontrol progress Gaugekit.Gaugelet\n  Max long 99\nend\ncontrol name Fieldkit.Fieldlet\n  PCaption string \"after\"\n  PFontSize string \"big\"\nend\n",
+    {"ValueTheFieldRefuses",
+     "desklets-form 1\ncontrol progress Gaugekit.Gaugelet\n  Max long 99\nend\ncontrol name Fieldkit.Fieldlet\n  "
+     "PCaption string \"after\"\n  PFontSize string \"big\"\nend\n",
      5, "control \"name\" refuses its saved properties"},
 };
 

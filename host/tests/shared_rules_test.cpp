@@ -66,17 +66,18 @@ TEST_P(KeyArgumentTable, HandlersMayStoreAnyNumericType) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, KeyArgumentTable,
-    ::testing::Values(ArgumentRow{"IntegerAsStored", Variant::Integer(65), 65, 0},
-                      ArgumentRow{"LongInRange", Variant::Long(119), 119, 0},
-                      ArgumentRow{"LargestInteger", Variant::Long(32767), 32767, 0},
-                      ArgumentRow{"SmallestInteger", Variant::Long(-32768), -32768, 0},
-                      ArgumentRow{"LongAboveIntegerOverflows", Variant::Long(32768), std::nullopt, platform::kOverflow},
-                      ArgumentRow{"LongBelowIntegerOverflows", Variant::Long(-32769), std::nullopt, platform::kOverflow},
-                      ArgumentRow{"TextThatIsNoNumberMismatches", Variant::String(u"a"), std::nullopt,
-                                  platform::kTypeMismatch}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, KeyArgumentTable,
+                         ::testing::Values(ArgumentRow{"IntegerAsStored", Variant::Integer(65), 65, 0},
+                                           ArgumentRow{"LongInRange", Variant::Long(119), 119, 0},
+                                           ArgumentRow{"LargestInteger", Variant::Long(32767), 32767, 0},
+                                           ArgumentRow{"SmallestInteger", Variant::Long(-32768), -32768, 0},
+                                           ArgumentRow{"LongAboveIntegerOverflows", Variant::Long(32768), std::nullopt,
+                                                       platform::kOverflow},
+                                           ArgumentRow{"LongBelowIntegerOverflows", Variant::Long(-32769), std::nullopt,
+                                                       platform::kOverflow},
+                                           ArgumentRow{"TextThatIsNoNumberMismatches", Variant::String(u"a"),
+                                                       std::nullopt, platform::kTypeMismatch}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(KeyCodeOf, LettersAreTheirUpperCaseOthersThemselves) {
   EXPECT_EQ(KeyCodeOf(u'a'), 'A');
@@ -113,16 +114,16 @@ TEST_P(AcceptDateTable, WholeDaysOfTheRange) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, AcceptDateTable,
-    ::testing::Values(DateRow{"FirstDay", Variant::Date(kFirst), kFirst},
-                      DateRow{"LastDayLateInTheDay", Variant::Date(kLast + 0.75), kLast + 0.75},
-                      DateRow{"DayBeforeTheFirst", Variant::Date(kFirst - 1), std::nullopt},
-                      DateRow{"EveningBeforeTheFirst", Variant::Date(kFirst - 0.25), std::nullopt},
-                      DateRow{"DayAfterTheLast", Variant::Date(kLast + 1), std::nullopt},
-                      DateRow{"TextInIsoForm", Variant::String(u"2024-03-15"), platform::DateSerial(2024, 3, 15)},
-                      DateRow{"TextThatIsNoDate", Variant::String(u"soon"), std::nullopt}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, AcceptDateTable,
+                         ::testing::Values(DateRow{"FirstDay", Variant::Date(kFirst), kFirst},
+                                           DateRow{"LastDayLateInTheDay", Variant::Date(kLast + 0.75), kLast + 0.75},
+                                           DateRow{"DayBeforeTheFirst", Variant::Date(kFirst - 1), std::nullopt},
+                                           DateRow{"EveningBeforeTheFirst", Variant::Date(kFirst - 0.25), std::nullopt},
+                                           DateRow{"DayAfterTheLast", Variant::Date(kLast + 1), std::nullopt},
+                                           DateRow{"TextInIsoForm", Variant::String(u"2024-03-15"),
+                                                   platform::DateSerial(2024, 3, 15)},
+                                           DateRow{"TextThatIsNoDate", Variant::String(u"soon"), std::nullopt}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Before 1899-12-30 a serial's time of day counts away from zero: -1.25 is 1899-12-29 06:00.
 // Noon on the first day of a range there is inside it.

@@ -34,18 +34,18 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FloatFaults,
-    ::testing::Values(
-        FaultCase{"Quotient", [] { return Divide(1, 8); }, 0, 0.125},
-        FaultCase{"NumberByZeroIsDivisionByZero", [] { return Divide(5, 0); }, kDivisionByZero, 0},
-        FaultCase{"NegativeByZeroIsDivisionByZero", [] { return Divide(-5, -0.0); }, kDivisionByZero, 0},
-        FaultCase{"ZeroByZeroIsOverflow", [] { return Divide(0, 0); }, kOverflow, 0},
-        FaultCase{"HugeQuotientIsOverflow", [] { return Divide(kMax, 0.5); }, kOverflow, 0},
-        FaultCase{"NaNOperandIsOverflow", [] { return Divide(kNaN, 1); }, kOverflow, 0},
-        FaultCase{"SingleKeepsWhatFits", [] { return double(ToSingleChecked(2868.75)); }, 0, 2868.75},
-        FaultCase{"SingleRoundsToNearest", [] { return double(ToSingleChecked(0.1)); }, 0, double(0.1f)},
-        FaultCase{"BeyondSingleIsOverflow", [] { return double(ToSingleChecked(1e39)); }, kOverflow, 0},
-        FaultCase{"NegativeBeyondSingleIsOverflow", [] { return double(ToSingleChecked(-1e39)); }, kOverflow, 0},
-        FaultCase{"NaNToSingleIsOverflow", [] { return double(ToSingleChecked(kNaN)); }, kOverflow, 0}),
+    ::testing::Values(FaultCase{"Quotient", [] { return Divide(1, 8); }, 0, 0.125},
+                      FaultCase{"NumberByZeroIsDivisionByZero", [] { return Divide(5, 0); }, kDivisionByZero, 0},
+                      FaultCase{"NegativeByZeroIsDivisionByZero", [] { return Divide(-5, -0.0); }, kDivisionByZero, 0},
+                      FaultCase{"ZeroByZeroIsOverflow", [] { return Divide(0, 0); }, kOverflow, 0},
+                      FaultCase{"HugeQuotientIsOverflow", [] { return Divide(kMax, 0.5); }, kOverflow, 0},
+                      FaultCase{"NaNOperandIsOverflow", [] { return Divide(kNaN, 1); }, kOverflow, 0},
+                      FaultCase{"SingleKeepsWhatFits", [] { return double(ToSingleChecked(2868.75)); }, 0, 2868.75},
+                      FaultCase{"SingleRoundsToNearest", [] { return double(ToSingleChecked(0.1)); }, 0, double(0.1f)},
+                      FaultCase{"BeyondSingleIsOverflow", [] { return double(ToSingleChecked(1e39)); }, kOverflow, 0},
+                      FaultCase{"NegativeBeyondSingleIsOverflow", [] { return double(ToSingleChecked(-1e39)); },
+                                kOverflow, 0},
+                      FaultCase{"NaNToSingleIsOverflow", [] { return double(ToSingleChecked(kNaN)); }, kOverflow, 0}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Library, LoadFailuresAreClearErrors) {

@@ -68,10 +68,14 @@ TEST(DateSerial, ImpossibleDatesAreInvalidCalls) {
     int year, month, day;
   };
   const Case cases[] = {
-      {"30 February", 2023, 2, 30},   {"29 February, no leap year", 2023, 2, 29},
-      {"29 February 1900", 1900, 2, 29}, {"31 April", 2024, 4, 31},
-      {"month 0", 2024, 0, 1},        {"month 13", 2024, 13, 1},
-      {"day 0", 2024, 1, 0},          {"year 99", 99, 12, 31},
+      {"30 February", 2023, 2, 30},
+      {"29 February, no leap year", 2023, 2, 29},
+      {"29 February 1900", 1900, 2, 29},
+      {"31 April", 2024, 4, 31},
+      {"month 0", 2024, 0, 1},
+      {"month 13", 2024, 13, 1},
+      {"day 0", 2024, 1, 0},
+      {"year 99", 99, 12, 31},
       {"year 10000", 10000, 1, 1},
   };
   for (const Case& c : cases) {
@@ -104,9 +108,9 @@ TEST(DatePattern, WhatCountsAsADatePattern) {
     bool isDate;
   };
   const Case cases[] = {
-      {u"yyyy-MM-dd", true}, {u"d/M/yyyy", true}, {u"dd.MM.yyyy", true}, {u"MM/dd", true},
-      {u"yyyy年M月d日", true}, {u"0%", false},   {u"yy-MM-dd", false},   {u"MMM d", false},
-      {u"hh:mm", false},     {u"", false},         {u"-", false},          {u"ddd", false},
+      {u"yyyy-MM-dd", true},   {u"d/M/yyyy", true}, {u"dd.MM.yyyy", true}, {u"MM/dd", true},
+      {u"yyyy年M月d日", true}, {u"0%", false},      {u"yy-MM-dd", false},  {u"MMM d", false},
+      {u"hh:mm", false},       {u"", false},        {u"-", false},         {u"ddd", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.pattern));
@@ -137,9 +141,8 @@ TEST(DatePattern, BadPatternIsInvalidCallNamingIt) {
 }
 
 TEST(DatePattern, ParseRejectsMismatchedText) {
-  for (const char16_t* text : {u"2012/09/06", u"2012-09", u"2012-09-06-", u"2012-009-06",
-                               u"20120-09-06", u"2012-09-06 12", u"2012-09-06 12:60",
-                               u"2012-09-06 12:00:60", u"2012-09-06  x"}) {
+  for (const char16_t* text : {u"2012/09/06", u"2012-09", u"2012-09-06-", u"2012-009-06", u"20120-09-06",
+                               u"2012-09-06 12", u"2012-09-06 12:60", u"2012-09-06 12:00:60", u"2012-09-06  x"}) {
     SCOPED_TRACE(ToUtf8(text));
     EXPECT_EQ(ErrorOf([&] { ParseDate(text, u"yyyy-MM-dd"); }), kTypeMismatch);
   }

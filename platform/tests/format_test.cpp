@@ -90,16 +90,14 @@ TEST(FormatDate, Table) {
 }
 
 TEST(Format, UnsupportedPatternIsInvalidCallNamingIt) {
-  for (const char16_t* pattern : {u"0.00", u"#,##0", u"0 %", u"00%", u"hh:mm", u"yy-MM-dd",
-                                  u"Long Date", u""}) {
+  for (const char16_t* pattern : {u"0.00", u"#,##0", u"0 %", u"00%", u"hh:mm", u"yy-MM-dd", u"Long Date", u""}) {
     SCOPED_TRACE(ToUtf8(pattern));
     try {
       Format(Variant::Double(0.5), pattern);
       ADD_FAILURE() << "no error";
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.number(), kInvalidCall);
-      EXPECT_NE(e.description().find("\"" + ToUtf8(pattern) + "\""), std::string::npos)
-          << e.description();
+      EXPECT_NE(e.description().find("\"" + ToUtf8(pattern) + "\""), std::string::npos) << e.description();
     }
   }
 }

@@ -90,8 +90,7 @@ TEST(Utf8, UnpairedSurrogatesBecomeReplacementCharacter) {
       {"lone high", std::u16string{0xD800}, kReplacement},
       {"lone low between letters", std::u16string{u'a', 0xDC00, u'b'}, "a" + kReplacement + "b"},
       {"high at the end", std::u16string{u'a', 0xD83D}, "a" + kReplacement},
-      {"two highs then a low", std::u16string{0xD83D, 0xD83D, 0xDE00},
-       kReplacement + "\xF0\x9F\x98\x80"},
+      {"two highs then a low", std::u16string{0xD83D, 0xD83D, 0xDE00}, kReplacement + "\xF0\x9F\x98\x80"},
       {"pair in the wrong order", std::u16string{0xDE00, 0xD83D}, kReplacement + kReplacement},
   };
   for (const Case& c : cases) {

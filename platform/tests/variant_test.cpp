@@ -46,10 +46,17 @@ TEST(Variant, FactoriesKeepTypeAndValue) {
 // Integer and Boolean share a 16-bit slot, Double and Date a double: only the tag tells them apart.
 TEST(Variant, AccessorOfAnotherTypeIsTypeMismatch) {
   const std::vector<Variant> values = {
-      Variant(),           Variant::Missing(),        Variant::Integer(1),
-      Variant::Long(1),    Variant::Single(1),        Variant::Double(1),
-      Variant::String(u"1"), Variant::Boolean(true),  Variant::Date(1),
-      Variant::Object(std::make_shared<NoMembers>()), Variant::Bytes({1}),
+      Variant(),
+      Variant::Missing(),
+      Variant::Integer(1),
+      Variant::Long(1),
+      Variant::Single(1),
+      Variant::Double(1),
+      Variant::String(u"1"),
+      Variant::Boolean(true),
+      Variant::Date(1),
+      Variant::Object(std::make_shared<NoMembers>()),
+      Variant::Bytes({1}),
   };
   const std::vector<std::pair<VarType, std::function<void(const Variant&)>>> accessors = {
       {VarType::Integer, [](const Variant& v) { v.AsInteger(); }},

@@ -15,22 +15,20 @@ constexpr int kPictureHeight = 768;
 constexpr std::array<int, 5> kSampleRows = {0, 64, 128, 192, 256};
 
 struct Ramp {
-    std::array<Rgb, 5> samples;
-    int solidFrom;
-    Rgb solid;
+  std::array<Rgb, 5> samples;
+  int solidFrom;
+  Rgb solid;
 };
 
 constexpr Ramp kFillRamp = {
-    {{{248, 250, 250}, {205, 221, 233}, {145, 181, 211}, {83, 140, 187}, {33, 106, 168}}},
-    286, {0x12, 0x60, 0xA2}};
+    {{{248, 250, 250}, {205, 221, 233}, {145, 181, 211}, {83, 140, 187}, {33, 106, 168}}}, 286, {0x12, 0x60, 0xA2}};
 constexpr Ramp kBackRamp = {
-    {{{251, 252, 251}, {212, 237, 214}, {155, 215, 160}, {94, 192, 101}, {42, 172, 52}}},
-    295, {0x15, 0xA4, 0x20}};
+    {{{251, 252, 251}, {212, 237, 214}, {155, 215, 160}, {94, 192, 101}, {42, 172, 52}}}, 295, {0x15, 0xA4, 0x20}};
 
 // Toolbox pictures, 16 x 15, one string per row, one letter per pixel.
 struct Ink {
-    char letter;
-    Rgb colour;
+  char letter;
+  Rgb colour;
 };
 
 constexpr std::array<Ink, 3> kGaugeInks = {{
@@ -116,85 +114,80 @@ constexpr std::array<const char*, 16> kIcon = {
 };
 
 template <std::size_t N, std::size_t Rows>
-Image Paint(const std::array<Ink, N>& inks, const std::array<const char*, Rows>& rows)
-{
-    Image image{16, static_cast<int>(Rows), {}};
-    for (const char* row : rows) {
-        for (std::string_view letters(row); char letter : letters) {
-            bool found = false;
-            for (const Ink& ink : inks) {
-                if (ink.letter == letter) {
-                    image.pixels.push_back(ink.colour);
-                    found = true;
-                }
-            }
-            if (!found) throw std::logic_error("toolbox picture uses an unknown letter");
+Image Paint(const std::array<Ink, N>& inks, const std::array<const char*, Rows>& rows) {
+  Image image{16, static_cast<int>(Rows), {}};
+  for (const char* row : rows) {
+    for (std::string_view letters(row); char letter : letters) {
+      bool found = false;
+      for (const Ink& ink : inks) {
+        if (ink.letter == letter) {
+          image.pixels.push_back(ink.colour);
+          found = true;
         }
+      }
+      if (!found) throw std::logic_error("toolbox picture uses an unknown letter");
     }
-    if (image.pixels.size() != static_cast<std::size_t>(image.width * image.height))
-        throw std::logic_error("toolbox picture rows are not 16 wide");
-    return image;
+  }
+  if (image.pixels.size() != static_cast<std::size_t>(image.width * image.height))
+    throw std::logic_error("toolbox picture rows are not 16 wide");
+  return image;
 }
 
 // Monotone cubic (Fritsch-Butland slopes) through the knots, with zero slope
 // at both ends so the steps are small at the top and at the solid colour.
-double Interpolate(const std::array<double, 6>& x, const std::array<double, 6>& y, double at)
-{
-    constexpr std::size_t n = 6;
-    std::array<double, n - 1> secant{};
-    for (std::size_t k = 0; k + 1 < n; ++k) secant[k] = (y[k + 1] - y[k]) / (x[k + 1] - x[k]);
-    std::array<double, n> slope{};
-    for (std::size_t k = 1; k + 1 < n; ++k) {
-        const double d0 = secant[k - 1], d1 = secant[k];
-        if (d0 * d1 <= 0) continue;
-        const double h0 = x[k] - x[k - 1], h1 = x[k + 1] - x[k];
-        slope[k] = 3 * (h0 + h1) / ((2 * h1 + h0) / d0 + (h1 + 2 * h0) / d1);
-    }
-    std::size_t k = 0;
-    while (k + 2 < n && at > x[k + 1]) ++k;
-    const double h = x[k + 1] - x[k];
-    const double t = (at - x[k]) / h;
-    const double t2 = t * t, t3 = t2 * t;
-    return (2 * t3 - 3 * t2 + 1) * y[k] + (t3 - 2 * t2 + t) * h * slope[k] +
-           (-2 * t3 + 3 * t2) * y[k + 1] + (t3 - t2) * h * slope[k + 1];
+double Interpolate(const std::array<double, 6>& x, const std::array<double, 6>& y, double at) {
+  constexpr std::size_t n = 6;
+  std::array<double, n - 1> secant{};
+  for (std::size_t k = 0; k + 1 < n; ++k) secant[k] = (y[k + 1] - y[k]) / (x[k + 1] - x[k]);
+  std::array<double, n> slope{};
+  for (std::size_t k = 1; k + 1 < n; ++k) {
+    const double d0 = secant[k - 1], d1 = secant[k];
+    if (d0 * d1 <= 0) continue;
+    const double h0 = x[k] - x[k - 1], h1 = x[k + 1] - x[k];
+    slope[k] = 3 * (h0 + h1) / ((2 * h1 + h0) / d0 + (h1 + 2 * h0) / d1);
+  }
+  std::size_t k = 0;
+  while (k + 2 < n && at > x[k + 1]) ++k;
+  const double h = x[k + 1] - x[k];
+  const double t = (at - x[k]) / h;
+  const double t2 = t * t, t3 = t2 * t;
+  return (2 * t3 - 3 * t2 + 1) * y[k] + (t3 - 2 * t2 + t) * h * slope[k] + (-2 * t3 + 3 * t2) * y[k + 1] +
+         (t3 - t2) * h * slope[k + 1];
 }
 
 // The exact level of one channel at a row.
-double Level(const Ramp& ramp, std::uint8_t Rgb::*channel, int row)
-{
-    if (row >= ramp.solidFrom) return ramp.solid.*channel;
-    std::array<double, 6> x{}, y{};
-    for (std::size_t k = 0; k < kSampleRows.size(); ++k) {
-        x[k] = kSampleRows[k];
-        y[k] = ramp.samples[k].*channel;
-    }
-    x[5] = ramp.solidFrom;
-    y[5] = ramp.solid.*channel;
-    return Interpolate(x, y, row);
+double Level(const Ramp& ramp, std::uint8_t Rgb::*channel, int row) {
+  if (row >= ramp.solidFrom) return ramp.solid.*channel;
+  std::array<double, 6> x{}, y{};
+  for (std::size_t k = 0; k < kSampleRows.size(); ++k) {
+    x[k] = kSampleRows[k];
+    y[k] = ramp.samples[k].*channel;
+  }
+  x[5] = ramp.solidFrom;
+  y[5] = ramp.solid.*channel;
+  return Interpolate(x, y, row);
 }
 
 // One channel of a row: the level rounded, one colour across. Where the eased ramp comes within
 // half a step of the solid colour, rounding would land on it some rows early; there the row stays
 // one step short of it instead, so that the solid colour starts at its own row and every row is
 // still one colour (which lets a host draw the picture as one scaled column).
-void FillChannel(double level, std::uint8_t solid, bool beforeSolid, std::uint8_t Rgb::*channel, Rgb* row)
-{
-    long value = std::lround(level);
-    if (beforeSolid && value == solid) value += level < solid ? -1 : 1;
-    for (long x = 0; x < kPictureWidth; ++x) row[x].*channel = static_cast<std::uint8_t>(value);
+void FillChannel(double level, std::uint8_t solid, bool beforeSolid, std::uint8_t Rgb::*channel, Rgb* row) {
+  long value = std::lround(level);
+  if (beforeSolid && value == solid) value += level < solid ? -1 : 1;
+  for (long x = 0; x < kPictureWidth; ++x) row[x].*channel = static_cast<std::uint8_t>(value);
 }
 
-Image RampPicture(const Ramp& ramp)
-{
-    Image image{kPictureWidth, kPictureHeight, {}};
-    image.pixels.resize(static_cast<std::size_t>(kPictureWidth * kPictureHeight));
-    constexpr std::array<std::uint8_t Rgb::*, 3> kChannels = {&Rgb::r, &Rgb::g, &Rgb::b};
-    for (int row = 0; row < kPictureHeight; ++row) {
-        Rgb* pixels = image.pixels.data() + static_cast<std::size_t>(row * kPictureWidth);
-        for (auto channel : kChannels)
-            FillChannel(Level(ramp, channel, row), ramp.solid.*channel, row < ramp.solidFrom, channel, pixels);
-    }
-    return image;
+Image RampPicture(const Ramp& ramp) {
+  Image image{kPictureWidth, kPictureHeight, {}};
+  image.pixels.resize(static_cast<std::size_t>(kPictureWidth * kPictureHeight));
+  constexpr std::array<std::uint8_t Rgb::*, 3> kChannels = {&Rgb::r, &Rgb::g, &Rgb::b};
+  for (int row = 0; row < kPictureHeight; ++row) {
+    Rgb* pixels = image.pixels.data() + static_cast<std::size_t>(row * kPictureWidth);
+    for (auto channel : kChannels)
+      FillChannel(Level(ramp, channel, row), ramp.solid.*channel, row < ramp.solidFrom, channel, pixels);
+  }
+  return image;
 }
 
 }  // namespace
@@ -204,25 +197,24 @@ Image GaugeBackPicture() { return RampPicture(kBackRamp); }
 Image GaugeToolbox() { return Paint(kGaugeInks, kGaugeToolbox); }
 Image FieldToolbox() { return Paint(kFieldInks, kFieldToolbox); }
 
-IndexedImage FieldIcon(int size)
-{
-    if (size != 16 && size != 32) throw std::invalid_argument("the icon comes in 16 and 32 pixels");
-    const int scale = size / 16;
-    IndexedImage icon{size, size, {}, std::vector<Rgb>(256, Rgb{0, 0, 0})};
-    for (std::size_t i = 0; i < kIconInks.size(); ++i) icon.palette[i] = kIconInks[i].colour;
-    for (int y = 0; y < size; ++y) {
-        const std::string_view row(kIcon[static_cast<std::size_t>(y / scale)]);
-        if (row.size() != 16) throw std::logic_error("icon rows are not 16 wide");
-        for (int x = 0; x < size; ++x) {
-            const char letter = row[static_cast<std::size_t>(x / scale)];
-            std::uint8_t index = 0;
-            while (kIconInks[index].letter != letter) {
-                if (++index == kIconInks.size()) throw std::logic_error("icon uses an unknown letter");
-            }
-            icon.indices.push_back(index);
-        }
+IndexedImage FieldIcon(int size) {
+  if (size != 16 && size != 32) throw std::invalid_argument("the icon comes in 16 and 32 pixels");
+  const int scale = size / 16;
+  IndexedImage icon{size, size, {}, std::vector<Rgb>(256, Rgb{0, 0, 0})};
+  for (std::size_t i = 0; i < kIconInks.size(); ++i) icon.palette[i] = kIconInks[i].colour;
+  for (int y = 0; y < size; ++y) {
+    const std::string_view row(kIcon[static_cast<std::size_t>(y / scale)]);
+    if (row.size() != 16) throw std::logic_error("icon rows are not 16 wide");
+    for (int x = 0; x < size; ++x) {
+      const char letter = row[static_cast<std::size_t>(x / scale)];
+      std::uint8_t index = 0;
+      while (kIconInks[index].letter != letter) {
+        if (++index == kIconInks.size()) throw std::logic_error("icon uses an unknown letter");
+      }
+      icon.indices.push_back(index);
     }
-    return icon;
+  }
+  return icon;
 }
 
 }  // namespace artgen

@@ -13,7 +13,7 @@
 namespace artgen {
 
 struct EncodeError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+  using std::runtime_error::runtime_error;
 };
 
 // Truecolour, no interlace, gAMA 45000, only IHDR gAMA IDAT IEND.

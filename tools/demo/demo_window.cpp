@@ -134,8 +134,8 @@ field::Fieldlet& DemoWindow::Date() const { return form_.Find("date")->As<field:
 QGroupBox* DemoWindow::BarGroup() {
   barGroup_ = new QGroupBox("Progress bar (Gaugelet)");
   auto* column = new QVBoxLayout(barGroup_);
-  QtControl& bar =
-      form_.Add("progress", [] { return std::make_shared<gauge::Gaugelet>(); }, barGroup_, kBarExtent);
+  QtControl& bar = form_.Add(
+      "progress", [] { return std::make_shared<gauge::Gaugelet>(); }, barGroup_, kBarExtent);
   bar.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   column->addWidget(&bar, 0, Qt::AlignLeft);
 
@@ -154,7 +154,8 @@ QGroupBox* DemoWindow::BarGroup() {
   connect(setButton_, &QPushButton::clicked, this,
           [this] { SetBarValue(numberBox_->value(), "\"Set value\" was clicked"); });
   refusedButton_ = new QPushButton(QString("Try %1").arg(kRefusedValue));
-  refusedButton_->setToolTip(QString("Sets Value to %1, which the bar refuses while its Max is lower").arg(kRefusedValue));
+  refusedButton_->setToolTip(
+      QString("Sets Value to %1, which the bar refuses while its Max is lower").arg(kRefusedValue));
   connect(refusedButton_, &QPushButton::clicked, this,
           [this] { SetBarValue(kRefusedValue, QString("\"Try %1\" was clicked").arg(kRefusedValue)); });
   row->addWidget(new QLabel("Value:"));
@@ -170,7 +171,8 @@ QGroupBox* DemoWindow::FieldGroup() {
   fieldGroup_ = new QGroupBox("Edit fields (Fieldlet)");
   auto* rows = new QFormLayout(fieldGroup_);
   auto add = [&](const char* name) -> QtControl& {
-    QtControl& c = form_.Add(name, [] { return std::make_shared<field::Fieldlet>(); }, fieldGroup_, kFieldExtent);
+    QtControl& c = form_.Add(
+        name, [] { return std::make_shared<field::Fieldlet>(); }, fieldGroup_, kFieldExtent);
     c.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return c;
   };
@@ -249,9 +251,7 @@ void DemoWindow::SetBarValue(int value, const QString& how) {
             .arg(Quoted(box.text), box.answer)
             .arg(Bar().Value())
             .arg(shows));
-  }
-  else
-    Log(QString("progress: Value set to %1; the bar shows %2").arg(value).arg(shows));
+  } else Log(QString("progress: Value set to %1; the bar shows %2").arg(value).arg(shows));
   SyncValueWidgets();
 }
 

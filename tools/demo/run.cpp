@@ -92,7 +92,8 @@ int WritePictures(DemoWindow& window, const Options& options, std::FILE* out, st
     path = dir.filePath("demo.png");
   }
   std::vector<std::pair<QString, QImage>> pictures{{path, window.grab().toImage()}};
-  for (std::size_t i = 0; i < window.boxes().size(); ++i) pictures.emplace_back(BoxPath(path, i), window.boxes()[i].picture);
+  for (std::size_t i = 0; i < window.boxes().size(); ++i)
+    pictures.emplace_back(BoxPath(path, i), window.boxes()[i].picture);
   for (const auto& [to, image] : pictures)
     if (const QString why = WritePng(image, to); !why.isEmpty()) {
       Print(err, "demo: cannot write " + to + ": " + why);
@@ -108,7 +109,8 @@ int WritePictures(DemoWindow& window, const Options& options, std::FILE* out, st
   for (std::size_t i = 0; i < window.boxes().size(); ++i) {
     const ShownBox& box = window.boxes()[i];
     Print(out, "A message box: " + pictures[i + 1].first);
-    Print(out, QString("  titled \"%1\", saying \"%2\", after %3; answered %4").arg(box.title, box.text, box.after, box.answer));
+    Print(out, QString("  titled \"%1\", saying \"%2\", after %3; answered %4")
+                   .arg(box.title, box.text, box.after, box.answer));
   }
   if (window.boxes().empty()) Print(out, "No message box came up.");
   return 0;

@@ -46,7 +46,9 @@ bool IsAscii(std::span<const std::uint8_t> bytes) {
 }
 
 LineReader::LineReader(int fd, std::size_t maxLine, std::size_t capacity)
-    : fd_(fd), capacity_(std::max<std::size_t>(capacity, 16)), maxLine_(std::min(maxLine, capacity_ / 2)),
+    : fd_(fd),
+      capacity_(std::max<std::size_t>(capacity, 16)),
+      maxLine_(std::min(maxLine, capacity_ / 2)),
       buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_)) {}
 
 LineReader::~LineReader() { explicit_bzero(buffer_.get(), end_); }

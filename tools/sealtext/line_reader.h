@@ -58,7 +58,7 @@ class LineReader {
   std::size_t begin_ = 0;  // first byte not yet handed out
   std::size_t end_ = 0;    // end of what was read
   long lineNumber_ = 0;
-  bool atStart_ = true;     // the byte order mark is still to be looked for
+  bool atStart_ = true;      // the byte order mark is still to be looked for
   bool discarding_ = false;  // dropping the rest of a refused line
   bool ended_ = false;
   bool allAscii_ = false;  // everything in the buffer is ASCII

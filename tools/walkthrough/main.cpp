@@ -106,7 +106,8 @@ std::string FieldLine(ControlInstance& field) {
   auto& picker = dynamic_cast<host::memory::MemoryDatePicker&>(field.object(field::kDatePickerName));
   if (txt.visible) return "[" + platform::ToUtf8(txt.text) + "_]  (text box open)";
   if (picker.visible)
-    return "[" + platform::ToUtf8(platform::ToString(platform::Variant::Date(picker.value))) + " \u25BE]  (date picker open)";
+    return "[" + platform::ToUtf8(platform::ToString(platform::Variant::Date(picker.value))) +
+           " \u25BE]  (date picker open)";
   std::string caption = platform::ToUtf8(field.label(field::kLabelName).caption);
   return caption.empty() ? "(empty)  (label)" : caption + "  (label)";
 }

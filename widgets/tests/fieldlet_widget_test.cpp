@@ -2,10 +2,10 @@
 // as signals, the date, saved state, accessibility.
 #include <QAccessible>
 #include <QDateEdit>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QMetaProperty>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QtTest/QTest>
 
 #include "field/identity.h"

@@ -52,7 +52,7 @@ TEST_F(GaugeletWidgetTest, AcceptedSetsNotifyOnceWithTheNewValue) {
   EXPECT_EQ(valueSpy[0][0].toInt(), 40);
   EXPECT_EQ(bar.value(), 40);
   EXPECT_EQ(bar.text(), "16%");  // value / maximum, not the share of the span from minimum
-  EXPECT_EQ(doEvents, 3);         // each accepted set ends with DoEvents
+  EXPECT_EQ(doEvents, 3);        // each accepted set ends with DoEvents
   EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -158,8 +158,8 @@ TEST_F(GaugeletWidgetTest, BadStateChangesNothing) {
       {"empty", "", "empty"},
       {"not a form", "hello\n", "not a form file"},
       {"bad value", BarState(SavedEntry(gauge::kKeyValue, "long forty")), "line 3"},
-      {"two controls",
-       "desklets-form 1\ncontrol a Gaugekit.Gaugelet\nend\ncontrol b Gaugekit.Gaugelet\nend\n", "holds 2"},
+      {"two controls", "desklets-form 1\ncontrol a Gaugekit.Gaugelet\nend\ncontrol b Gaugekit.Gaugelet\nend\n",
+       "holds 2"},
       {"another control", field.saveState(), "Fieldkit.Fieldlet"},
   };
   for (const auto& c : cases) {
@@ -185,7 +185,9 @@ struct RestoreCase {
     for (const auto& [key, typeAndValue] : entries) state += SavedEntry(key, typeAndValue);
     return BarState(state);
   }
-  QString Reason() const { return QString::fromUtf8(reasonKey.data(), static_cast<qsizetype>(reasonKey.size())) + reason; }
+  QString Reason() const {
+    return QString::fromUtf8(reasonKey.data(), static_cast<qsizetype>(reasonKey.size())) + reason;
+  }
 };
 
 class BarRestore : public GaugeletWidgetTest, public ::testing::WithParamInterface<RestoreCase> {};
@@ -224,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"WholeDouble", {{kKeyMax, "double 300"}}, true, 300, 0, 0, {}, ""},
         RestoreCase{"MaximumZero", {{kKeyMax, "long 0"}}, false, 0, 0, 0, kKeyMax, " is 0"},
         RestoreCase{"MaximumNegative", {{kKeyMax, "integer -3"}}, false, 0, 0, 0, kKeyMax, " is -3"},
-        RestoreCase{"MinimumNegative", {{kKeyMin, "long -1"}, {kKeyValue, "long 5"}}, false, 0, 0, 0, kKeyMin, " is -1"},
+        RestoreCase{
+            "MinimumNegative", {{kKeyMin, "long -1"}, {kKeyValue, "long 5"}}, false, 0, 0, 0, kKeyMin, " is -1"},
         RestoreCase{"ValueNegative", {{kKeyValue, "long -5"}}, false, 0, 0, 0, kKeyValue, " is -5"},
         RestoreCase{"MaximumAsText", {{kKeyMax, "string \"200\""}}, false, 0, 0, 0, kKeyMax, " is a String"},
         RestoreCase{"ValueFraction", {{kKeyValue, "double 2.5"}}, false, 0, 0, 0, kKeyValue, " is not a whole"},
@@ -276,17 +279,16 @@ TEST_P(BarSetRange, ReachesAnyValidRangeOrRefusesOnce) {
   EXPECT_EQ(valueSpy.count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gaugelet, BarSetRange,
-    ::testing::Values(RangeCase{"UpAboveTheOldMaximum", 100, 0, 50, 500, 1000, true},
-                      RangeCase{"DownBelowTheOldMinimum", 1000, 500, 700, 0, 10, true},
-                      RangeCase{"FromAMaximumBelowTheMinimum", 10, 5, 7, 20, 30, true},
-                      RangeCase{"Unchanged", 100, 0, 0, 0, 100, true},
-                      RangeCase{"MinimumEqualToMaximum", 100, 0, 0, 50, 50, false},
-                      RangeCase{"MinimumAboveMaximum", 100, 0, 0, 60, 50, false},
-                      RangeCase{"NegativeMinimum", 100, 0, 0, -1, 50, false},
-                      RangeCase{"MaximumZero", 100, 0, 0, 0, 0, false}),
-    [](const ::testing::TestParamInfo<RangeCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Gaugelet, BarSetRange,
+                         ::testing::Values(RangeCase{"UpAboveTheOldMaximum", 100, 0, 50, 500, 1000, true},
+                                           RangeCase{"DownBelowTheOldMinimum", 1000, 500, 700, 0, 10, true},
+                                           RangeCase{"FromAMaximumBelowTheMinimum", 10, 5, 7, 20, 30, true},
+                                           RangeCase{"Unchanged", 100, 0, 0, 0, 100, true},
+                                           RangeCase{"MinimumEqualToMaximum", 100, 0, 0, 50, 50, false},
+                                           RangeCase{"MinimumAboveMaximum", 100, 0, 0, 60, 50, false},
+                                           RangeCase{"NegativeMinimum", 100, 0, 0, -1, 50, false},
+                                           RangeCase{"MaximumZero", 100, 0, 0, 0, 0, false}),
+                         [](const ::testing::TestParamInfo<RangeCase>& row) { return std::string(row.param.name); });
 
 // A modest, stable size from the font, as QProgressBar's: neither the design size nor the size
 // the bar has.

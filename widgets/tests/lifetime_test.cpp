@@ -93,14 +93,13 @@ TEST_P(DeletionDuringASet, DeletedWidgetIsNotTouchedAgain) {
   EXPECT_TRUE(errors.isEmpty()) << errors.join(", ").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gaugelet, DeletionDuringASet,
-    ::testing::Values(DeletionCase{"QueuedDeleteDefaultDoEvents", false, false, false},
-                      DeletionCase{"QueuedDeleteQueueRunningHandler", false, true, false},
-                      DeletionCase{"DeleteLaterDefaultDoEvents", true, false, false},
-                      DeletionCase{"DeleteLaterQueueRunningHandler", true, true, false},
-                      DeletionCase{"SetRangeQueueRunningHandler", false, true, true}),
-    [](const ::testing::TestParamInfo<DeletionCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Gaugelet, DeletionDuringASet,
+                         ::testing::Values(DeletionCase{"QueuedDeleteDefaultDoEvents", false, false, false},
+                                           DeletionCase{"QueuedDeleteQueueRunningHandler", false, true, false},
+                                           DeletionCase{"DeleteLaterDefaultDoEvents", true, false, false},
+                                           DeletionCase{"DeleteLaterQueueRunningHandler", true, true, false},
+                                           DeletionCase{"SetRangeQueueRunningHandler", false, true, true}),
+                         [](const ::testing::TestParamInfo<DeletionCase>& row) { return std::string(row.param.name); });
 
 // A slot of the first of two signals that deletes the widget: the second is not sent.
 TEST_F(LifetimeTest, SlotThatDeletesTheWidgetEndsItsSignals) {

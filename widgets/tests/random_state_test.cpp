@@ -107,8 +107,9 @@ TEST_F(RandomStateTest, FieldRestoresWhatItSaved) {
       [&](FieldletWidget& w) { w.setFontSize(random.Chance(20) ? random.Number() : random.Between(1, 72)); },
       [&](FieldletWidget& w) { w.setLocked(random.Chance(50)); },
       [&](FieldletWidget& w) {
-        w.setBackColor(random.Chance(10) ? QColor() : QColor(random.Between(0, 255), random.Between(0, 255),
-                                                              random.Between(0, 255)));
+        w.setBackColor(random.Chance(10)
+                           ? QColor()
+                           : QColor(random.Between(0, 255), random.Between(0, 255), random.Between(0, 255)));
       },
       [&](FieldletWidget& w) { w.setDataType(random.Chance(50) ? FieldletWidget::Text : FieldletWidget::Date); },
       [&](FieldletWidget& w) { w.setDate(random.Day()); },

@@ -18,8 +18,8 @@ namespace {
 // than a byte, which Qt decodes to nothing) refused.
 std::optional<std::vector<std::uint8_t>> AsQtRead(const std::string& text) {
   if (text.size() % 4 == 1) return std::nullopt;
-  const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded =
+      QByteArray::fromBase64Encoding(QByteArray::fromStdString(text), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) return std::nullopt;
   return std::vector<std::uint8_t>(decoded.decoded.begin(), decoded.decoded.end());
 }

@@ -38,8 +38,9 @@ class FieldFormTest : public FormTest {
   }
 
   QtControl& AddField(const char* name = "field", QtForm* on = nullptr) {
-    return (on != nullptr ? *on : form).Add(name, [] { return std::make_shared<field::Fieldlet>(); }, &window,
-                                             QSizeF(3000, 300));
+    return (on != nullptr ? *on : form)
+        .Add(
+            name, [] { return std::make_shared<field::Fieldlet>(); }, &window, QSizeF(3000, 300));
   }
   static field::Fieldlet& F(QtControl& c) { return c.As<field::Fieldlet>(); }
   static QLabel& Lb(QtControl& c) { return *static_cast<QLabel*>(c.widgetOf("Lb")); }
@@ -57,7 +58,7 @@ class FieldFormTest : public FormTest {
     QTest::mouseClick(&picker, Qt::LeftButton, {}, arrow.center());
   }
 
-  QLineEdit* other = nullptr;  // somewhere else on the form to put the focus
+  QLineEdit* other = nullptr;       // somewhere else on the form to put the focus
   std::vector<std::string> raised;  // "dispid arguments..." as the host received them
   std::function<void(std::int32_t, ByRefArgs)> onEvent;
 };
@@ -97,14 +98,29 @@ class FieldKeys : public FieldFormTest, public ::testing::WithParamInterface<Key
 
 const KeyCase kKeys[] = {
     {"HandlerLeavesKeys", "abc", [](Variant&) {}, "abc"},
-    {"HandlerCancelsX", "axc", [](Variant& k) { if (k.AsInteger() == 'x') k = Variant::Integer(0); }, "ac"},
-    {"HandlerReplacesA", "abc", [](Variant& k) { if (k.AsInteger() == 'a') k = Variant::Integer('Z'); }, "Zbc"},
+    {"HandlerCancelsX", "axc",
+     [](Variant& k) {
+       if (k.AsInteger() == 'x') k = Variant::Integer(0);
+     },
+     "ac"},
+    {"HandlerReplacesA", "abc",
+     [](Variant& k) {
+       if (k.AsInteger() == 'a') k = Variant::Integer('Z');
+     },
+     "Zbc"},
     {"HandlerUpperCases", "hi!",
-     [](Variant& k) { if (k.AsInteger() >= 'a' && k.AsInteger() <= 'z') k = Variant::Integer(static_cast<std::int16_t>(k.AsInteger() - 32)); },
+     [](Variant& k) {
+       if (k.AsInteger() >= 'a' && k.AsInteger() <= 'z')
+         k = Variant::Integer(static_cast<std::int16_t>(k.AsInteger() - 32));
+     },
      "HI!"},
     // A handler may store another numeric type; the box still takes the character.
     {"HandlerStoresALong", "q", [](Variant& k) { k = Variant::Long('w'); }, "w"},
-    {"HandlerTurnsHashIntoBackspace", "ab#", [](Variant& k) { if (k.AsInteger() == '#') k = Variant::Integer(8); }, "a"},
+    {"HandlerTurnsHashIntoBackspace", "ab#",
+     [](Variant& k) {
+       if (k.AsInteger() == '#') k = Variant::Integer(8);
+     },
+     "a"},
 };
 
 TEST_P(FieldKeys, KeyAsciiTheHandlerLeavesIsWhatTheLineEditInserts) {
@@ -416,9 +432,10 @@ TEST_F(FieldFormTest, AValueTheFieldRefusesAtLoadingChangesNoControl) {
   {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("desklets-form 1\n"
-            "control first Fieldkit.Fieldlet\n  PCaption string \"after\"\nend\n"
-            "control second Fieldkit.Fieldlet\n  PCaption string \"after\"\n  PLocked string \"maybe\"\nend\n");
+    f.write(
+        "desklets-form 1\n"
+        "control first Fieldkit.Fieldlet\n  PCaption string \"after\"\nend\n"
+        "control second Fieldkit.Fieldlet\n  PCaption string \"after\"\n  PLocked string \"maybe\"\nend\n");
   }
   raised.clear();
   try {

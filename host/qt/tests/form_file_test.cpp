@@ -38,7 +38,8 @@ class FormFileOnForm : public FormTest {
     path = dir.filePath("form.dsk");
   }
   QtControl& AddBar(QtForm& f, QWidget& parent, const char* name) {
-    return f.Add(name, [] { return std::make_shared<gauge::Gaugelet>(); }, &parent, QSizeF(11475, 1020));
+    return f.Add(
+        name, [] { return std::make_shared<gauge::Gaugelet>(); }, &parent, QSizeF(11475, 1020));
   }
   static gauge::Gaugelet& G(QtControl& c) { return c.As<gauge::Gaugelet>(); }
   static QString Caption(QtControl& c) { return QString::fromStdU16String(c.LabelNamed("Label1").Caption()); }
@@ -93,7 +94,8 @@ TEST_F(FormFileOnForm, AFaultAnywhereInTheFileAppliesNothing) {
   };
   const std::string good = "control first Gaugekit.Gaugelet\n  Max long 500\n  Value long 50\nend\n";
   const Case cases[] = {
-      {"SyntaxInSecondControl", "desklets-form 1\n" + good + "control second Gaugekit.Gaugelet\n  Max lung 5\nend\n", 7},
+      {"SyntaxInSecondControl", "desklets-form 1\n" + good + "control second Gaugekit.Gaugelet\n  Max lung 5\nend\n",
+       7},
       {"UnknownControl", "desklets-form 1\n" + good + "control third Gaugekit.Gaugelet\nend\n", 6},
       {"OtherClass", "desklets-form 1\n" + good + "control second Fieldkit.Fieldlet\nend\n", 6},
   };
@@ -146,7 +148,8 @@ TEST_F(FormFileOnForm, AKeyTheControlDoesNotSaveIsAnErrorNamingTheLine) {
     QWidget parent;
     QtForm f(host);
     QtControl& bar = AddBar(f, parent, "bar");
-    f.Add("field", [] { return std::make_shared<field::Fieldlet>(); }, &parent, QSizeF(3000, 300));
+    f.Add(
+        "field", [] { return std::make_shared<field::Fieldlet>(); }, &parent, QSizeF(3000, 300));
     const std::string progId = std::string(c.control) == "bar" ? "Gaugekit.Gaugelet" : "Fieldkit.Fieldlet";
     Write("desklets-form 1\ncontrol " + std::string(c.control) + " " + progId + "\n" + c.entry + "end\n");
     if (c.loads) {
@@ -166,7 +169,8 @@ TEST_F(FormFileOnForm, AKeyTheControlDoesNotSaveIsAnErrorNamingTheLine) {
 
 // A value the control refuses is quoted short as well: the field's colour as a long text.
 TEST_F(FormFileOnForm, AValueTheControlRefusesIsQuotedShort) {
-  form.Add("field", [] { return std::make_shared<field::Fieldlet>(); }, &window, QSizeF(3000, 300));
+  form.Add(
+      "field", [] { return std::make_shared<field::Fieldlet>(); }, &window, QSizeF(3000, 300));
   Write("desklets-form 1\ncontrol field Fieldkit.Fieldlet\n  PBackColor string \"" +
         std::string(kFormFileMaxStringLength, '9') + "\"\nend\n");
   try {
@@ -276,7 +280,8 @@ TEST_P(FormFileOnFullDisk, ASaveThatDoesNotFitIsAnErrorAndTheOldFileStaysWhole) 
   const auto& c = GetParam();
   const auto add = [&](QtForm& f, QWidget& parent, char16_t fill) {
     for (int i = 0; i < 3; ++i)
-      f.Add("field" + std::to_string(i), [] { return std::make_shared<field::Fieldlet>(); }, &parent, QSizeF(3000, 300))
+      f.Add(
+           "field" + std::to_string(i), [] { return std::make_shared<field::Fieldlet>(); }, &parent, QSizeF(3000, 300))
           .As<field::Fieldlet>()
           .Caption(std::u16string(5000, fill));
   };
@@ -386,7 +391,8 @@ TEST_F(FormFileOnForm, SavingKilledAtRandomMomentsLeavesOneWholeForm) {
   for (int i = 0; i < kFields; ++i) {
     const std::string name = "field" + std::to_string(i);
     const auto add = [&](QtForm& f, char16_t fill) {
-      f.Add(name, [] { return std::make_shared<field::Fieldlet>(); }, &parent, QSizeF(3000, 300))
+      f.Add(
+           name, [] { return std::make_shared<field::Fieldlet>(); }, &parent, QSizeF(3000, 300))
           .As<field::Fieldlet>()
           .Caption(std::u16string(kFormFileMaxStringLength, fill));
     };

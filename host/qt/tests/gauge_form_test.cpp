@@ -13,13 +13,12 @@ namespace {
 class GaugeFormTest : public FormTest {
  protected:
   QtControl& AddBar(QSizeF extent = {11475, 1020}) {
-    return form.Add("bar", [] { return std::make_shared<gauge::Gaugelet>(); }, &window, extent);
+    return form.Add(
+        "bar", [] { return std::make_shared<gauge::Gaugelet>(); }, &window, extent);
   }
   static gauge::Gaugelet& G(QtControl& c) { return c.As<gauge::Gaugelet>(); }
   static QLabel& Label1(QtControl& c) { return *static_cast<QLabel*>(c.widgetOf("Label1")); }
-  static QtImage& Image(QtControl& c, std::string_view name) {
-    return dynamic_cast<QtImage&>(c.ObjectNamed(name));
-  }
+  static QtImage& Image(QtControl& c, std::string_view name) { return dynamic_cast<QtImage&>(c.ObjectNamed(name)); }
 };
 
 struct LayoutCase {
@@ -57,8 +56,8 @@ struct FillCase {
   std::int32_t max, value;
   const char* caption;
   bool shown;
-  int wholeWidth;  // pixels of the fill's rectangle
-  int widgetWidth; // pixels of it inside the control
+  int wholeWidth;   // pixels of the fill's rectangle
+  int widgetWidth;  // pixels of it inside the control
 };
 
 void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
@@ -125,8 +124,10 @@ TEST_F(GaugeFormTest, PicturesAndTransparentLabelShowOnScreen) {
     return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
            std::abs(a.blue() - b.blue()) <= 3;
   };
-  EXPECT_TRUE(near(shot.pixelColor(100, 62), QColor(0x12, 0x60, 0xA2))) << shot.pixelColor(100, 62).name().toStdString();
-  EXPECT_TRUE(near(shot.pixelColor(400, 62), QColor(0x15, 0xA4, 0x20))) << shot.pixelColor(400, 62).name().toStdString();
+  EXPECT_TRUE(near(shot.pixelColor(100, 62), QColor(0x12, 0x60, 0xA2)))
+      << shot.pixelColor(100, 62).name().toStdString();
+  EXPECT_TRUE(near(shot.pixelColor(400, 62), QColor(0x15, 0xA4, 0x20)))
+      << shot.pixelColor(400, 62).name().toStdString();
   // Inside the label's rectangle but away from its centred text the back picture shows through.
   const QColor underLabel = shot.pixelColor(700, 30);
   const QColor backRow = QImage(bar.widgetOf("pngBack")->grab().toImage()).pixelColor(700, 30);

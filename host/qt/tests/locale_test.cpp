@@ -31,9 +31,7 @@ const PatternCase kPatterns[] = {
     {"NoYear", "dd/MM", u"yyyy-MM-dd"},
 };
 
-TEST_P(DatePattern, QtFormatBecomesOurs) {
-  EXPECT_EQ(DatePatternFrom(GetParam().qt), GetParam().ours);
-}
+TEST_P(DatePattern, QtFormatBecomesOurs) { EXPECT_EQ(DatePatternFrom(GetParam().qt), GetParam().ours); }
 INSTANTIATE_TEST_SUITE_P(Formats, DatePattern, ::testing::ValuesIn(kPatterns),
                          [](const auto& p) { return std::string(p.param.name); });
 

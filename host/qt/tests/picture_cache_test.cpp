@@ -117,7 +117,8 @@ class PictureCacheTest : public FormTest {
   void SetUp() override { ASSERT_EQ(cache.pictures(), 0u) << "pictures held from before this test"; }
 
   QtControl& AddBar(const std::string& name, QSizeF twips = {11475, 1020}) {
-    return form.Add(name, [] { return std::make_shared<gauge::Gaugelet>(); }, &window, twips);
+    return form.Add(
+        name, [] { return std::make_shared<gauge::Gaugelet>(); }, &window, twips);
   }
   QtControl& AddBar(const std::string& name, const Pictures& pictures, QSizeF twips) {
     return form.Add(
@@ -291,14 +292,10 @@ struct Shown {
 
 TEST_F(PictureCacheTest, PaintedPixelsEqualThePicturesScaledWhole) {
   const Shown shown[] = {
-      {"DesignSizeHalf", {11475, 1020}, 100, 50},
-      {"DesignSizeEmpty", {11475, 1020}, 100, 0},
-      {"DesignSizeFull", {11475, 1020}, 100, 100},
-      {"SmallOneThird", {3000, 450}, 3, 1},
-      {"OddPixelsOnePercent", {1000, 400}, 100, 1},
-      {"WiderThanThePicture", {22500, 1500}, 100, 77},
-      {"TallerThanThePicture", {4500, 12000}, 100, 60},
-      {"FillFiveTimesWider", {6000, 600}, 10, 50},
+      {"DesignSizeHalf", {11475, 1020}, 100, 50},       {"DesignSizeEmpty", {11475, 1020}, 100, 0},
+      {"DesignSizeFull", {11475, 1020}, 100, 100},      {"SmallOneThird", {3000, 450}, 3, 1},
+      {"OddPixelsOnePercent", {1000, 400}, 100, 1},     {"WiderThanThePicture", {22500, 1500}, 100, 77},
+      {"TallerThanThePicture", {4500, 12000}, 100, 60}, {"FillFiveTimesWider", {6000, 600}, 10, 50},
   };
   int made = 0;
   for (const auto& pictures : AllPictures()) {

@@ -99,8 +99,8 @@ class DemoTest : public ::testing::Test {
 
 struct ValueCase {
   const char* name;
-  int typed;      // into the number box, then "Set value"; 0 clicks "Try 150" instead
-  int expected;   // the bar's value afterwards, from 60
+  int typed;     // into the number box, then "Set value"; 0 clicks "Try 150" instead
+  int expected;  // the bar's value afterwards, from 60
   bool refused;
 };
 const ValueCase kValueCases[] = {
@@ -187,18 +187,19 @@ TEST_F(DemoTest, TheSampleShowsARefusedValueAValueAndATypedName) {
     int ascii;
     int code;  // 0: from an input method, no KeyUp
     const char* text;
-  } keys[] = {{"张", 24352, 0, "张"},           {"三", 19977, 0, "张三"},         {" ", 32, 32, "张三 "},
-              {"Z", 90, 90, "张三 Z"},         {"h", 104, 72, "张三 Zh"},       {"a", 97, 65, "张三 Zha"},
-              {"n", 110, 78, "张三 Zhan"},     {"g", 103, 71, "张三 Zhang"}};
+  } keys[] = {{"张", 24352, 0, "张"},      {"三", 19977, 0, "张三"},    {" ", 32, 32, "张三 "},
+              {"Z", 90, 90, "张三 Z"},     {"h", 104, 72, "张三 Zh"},   {"a", 97, 65, "张三 Zha"},
+              {"n", 110, 78, "张三 Zhan"}, {"g", 103, 71, "张三 Zhang"}};
   for (const auto& k : keys) {
     typed << QString("name: KeyPress KeyAscii %1 (\"%2\")").arg(k.ascii).arg(k.key)
           << QString("name: TextChange, the text is now \"%1\"").arg(k.text);
     if (k.code != 0) typed << QString("name: KeyUp KeyCode %1, Shift 0").arg(k.code);
   }
-  EXPECT_EQ(window.LogLines(), QStringList({"progress: Value 150 refused with the message box \"无效的值\", answered OK; "
-                                            "the bar stays at 0 (0%)",
-                                            "progress: Value set to 60; the bar shows 60%"}) +
-                                   typed);
+  EXPECT_EQ(window.LogLines(),
+            QStringList({"progress: Value 150 refused with the message box \"无效的值\", answered OK; "
+                         "the bar stays at 0 (0%)",
+                         "progress: Value set to 60; the bar shows 60%"}) +
+                typed);
 }
 
 // ---- the name field: the application's handler keeps the caption on the typed text ----
@@ -254,8 +255,7 @@ TEST_F(DemoTest, WithoutTraceTheLogHoldsNoLowLevelLines) {
   ShowSample(window);
   for (const QString& line : window.LogLines()) {
     EXPECT_FALSE(line.contains("trace")) << S(line);
-    EXPECT_FALSE(line.contains("RaiseEvent") || line.contains("PropertyChanged") || line.contains("Txt_"))
-        << S(line);
+    EXPECT_FALSE(line.contains("RaiseEvent") || line.contains("PropertyChanged") || line.contains("Txt_")) << S(line);
   }
 }
 
@@ -290,7 +290,8 @@ TEST_F(DemoTest, AFormRefusedForAHugeTokenIsReportedShortInTheLogAndTheWarningBo
   const QString path = dir.filePath("huge.dsk");
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(QByteArray("desklets-form 1\ncontrol name Fieldkit.Fieldlet\n  ").append(field::kKeyBackColor).append(" long "));
+  file.write(
+      QByteArray("desklets-form 1\ncontrol name Fieldkit.Fieldlet\n  ").append(field::kKeyBackColor).append(" long "));
   file.write(QByteArray(1000000, '9'));
   file.write("\nend\n");
   file.close();
@@ -342,10 +343,11 @@ std::vector<std::string> Overflows(const QGroupBox& group, const QWidget* bar) {
     if (!w->isVisibleTo(&group) || InsideAControl(w, &group)) continue;
     const QRect r(w->mapTo(&group, QPoint(0, 0)), w->size());
     if (!room.contains(r)) faults.push_back(Named(w) + " at " + Shown(r) + " is outside " + Shown(room));
-    if (r.right() > right) faults.push_back(Named(w) + " ends at " + std::to_string(r.right()) + ", past the bar at " +
-                                            std::to_string(right));
-    const bool hasText = qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
-                         qobject_cast<const QSpinBox*>(w);
+    if (r.right() > right)
+      faults.push_back(Named(w) + " ends at " + std::to_string(r.right()) + ", past the bar at " +
+                       std::to_string(right));
+    const bool hasText =
+        qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) || qobject_cast<const QSpinBox*>(w);
     if (hasText && (w->width() < w->minimumSizeHint().width() || w->height() < w->minimumSizeHint().height()))
       faults.push_back(Named(w) + " is " + std::to_string(w->width()) + " wide, its text needs " +
                        std::to_string(w->minimumSizeHint().width()));

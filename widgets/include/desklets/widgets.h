@@ -175,13 +175,13 @@ class DESKLETS_EXPORT FieldletWidget : public QWidget {
   explicit FieldletWidget(Host& host, QWidget* parent = nullptr);
   ~FieldletWidget() override;
 
-  QString caption() const;  // default empty
-  QString text() const;     // default empty
-  int fontSize() const;     // default 9 (points)
-  bool isLocked() const;    // default false
-  QColor backColor() const; // default white
+  QString caption() const;    // default empty
+  QString text() const;       // default empty
+  int fontSize() const;       // default 9 (points)
+  bool isLocked() const;      // default false
+  QColor backColor() const;   // default white
   DataType dataType() const;  // default Text
-  QDate date() const;       // default 2012-09-06, the date picker's own
+  QDate date() const;         // default 2012-09-06, the date picker's own
 
   // The properties in the form-file format of one control, for QSettings or an own file. Empty
   // only when the field could not be saved, which the host's error hook is told with the cause.
