@@ -50,6 +50,12 @@ Variant Constituent::Read(std::string_view member, Variant value) {
   return value;
 }
 
+void Constituent::SetCoordinate(std::string_view member, float& field, float value) {
+  Use(Access::Set, member, Variant::Single(value));
+  field = value;
+  Place();
+}
+
 void Constituent::SetVisible(bool value) {
   visible = value;
   Show();

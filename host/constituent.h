@@ -54,6 +54,8 @@ class Constituent {
   void Use(Access access, std::string_view member, const platform::Variant& value);
   // A member read by name: Use, then the value.
   platform::Variant Read(std::string_view member, platform::Variant value);
+  // A coordinate let by name: Use, store it in `field`, then Place.
+  void SetCoordinate(std::string_view member, float& field, float value);
 
   void SetVisible(bool value);
   // Moves to left and, where given, top, width and height (each only with those before it);

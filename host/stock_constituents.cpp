@@ -54,16 +54,8 @@ float LabelConstituent::Height() {
   Use(Access::Get, "Height", Variant::Single(height));
   return height;
 }
-void LabelConstituent::Height(float value) {
-  Use(Access::Set, "Height", Variant::Single(value));
-  height = value;
-  Place();
-}
-void LabelConstituent::Width(float value) {
-  Use(Access::Set, "Width", Variant::Single(value));
-  width = value;
-  Place();
-}
+void LabelConstituent::Height(float value) { SetCoordinate("Height", height, value); }
+void LabelConstituent::Width(float value) { SetCoordinate("Width", width, value); }
 void LabelConstituent::FontSize(float value) {
   Use(Access::Set, "FontSize", Variant::Single(value));
   font.size = value;
@@ -115,20 +107,12 @@ float TextBoxConstituent::Width() {
   Use(Access::Get, "Width", Variant::Single(width));
   return width;
 }
-void TextBoxConstituent::Width(float value) {
-  Use(Access::Set, "Width", Variant::Single(value));
-  width = value;
-  Place();
-}
+void TextBoxConstituent::Width(float value) { SetCoordinate("Width", width, value); }
 float TextBoxConstituent::Height() {
   Use(Access::Get, "Height", Variant::Single(height));
   return height;
 }
-void TextBoxConstituent::Height(float value) {
-  Use(Access::Set, "Height", Variant::Single(value));
-  height = value;
-  Place();
-}
+void TextBoxConstituent::Height(float value) { SetCoordinate("Height", height, value); }
 void TextBoxConstituent::Visible(std::int16_t value) {
   Use(Access::Set, "Visible", Flag(value));
   SetVisible(value != 0);
@@ -153,25 +137,9 @@ bool LineConstituent::ApplySetting(const Setting& s) {
   return true;
 }
 
-void LineConstituent::X1(float value) {
-  Use(Access::Set, "X1", Variant::Single(value));
-  x1 = value;
-  Place();
-}
-void LineConstituent::Y1(float value) {
-  Use(Access::Set, "Y1", Variant::Single(value));
-  y1 = value;
-  Place();
-}
-void LineConstituent::X2(float value) {
-  Use(Access::Set, "X2", Variant::Single(value));
-  x2 = value;
-  Place();
-}
-void LineConstituent::Y2(float value) {
-  Use(Access::Set, "Y2", Variant::Single(value));
-  y2 = value;
-  Place();
-}
+void LineConstituent::X1(float value) { SetCoordinate("X1", x1, value); }
+void LineConstituent::Y1(float value) { SetCoordinate("Y1", y1, value); }
+void LineConstituent::X2(float value) { SetCoordinate("X2", x2, value); }
+void LineConstituent::Y2(float value) { SetCoordinate("Y2", y2, value); }
 
 }  // namespace host
