@@ -12,12 +12,6 @@ namespace digest {
 
 namespace {
 
-bool IsAscii(std::u16string_view text) {
-  char16_t allBits = 0;
-  for (const char16_t c : text) allBits |= c;
-  return allBits < 0x80;
-}
-
 bool IsAscii(std::span<const std::uint8_t> bytes) {
   std::uint8_t allBits = 0;
   for (const std::uint8_t b : bytes) allBits |= b;
@@ -40,7 +34,8 @@ PasswordBatch::PasswordBatch(std::int32_t codePage, const InitialValues& initial
       initialValues_(initialValues),
       path_(ResolveBatchPath(path)),
       asciiAsIs_(codePage_.KeepsAscii()),
-      arena_(std::make_unique_for_overwrite<std::uint8_t[]>(kArenaSize)) {
+      arena_(std::make_unique_for_overwrite<std::uint8_t[]>(kArenaSize)),
+      texts_(std::make_unique_for_overwrite<char[]>(kDigestTextLength * kMaxPasswords)) {
   entries_.reserve(kMaxPasswords);
   messages_.reserve(kMaxPasswords);
   results_.resize(kMaxPasswords);
@@ -89,12 +84,15 @@ void PasswordBatch::Add(std::u16string_view password, long tag) {
     AddFailed(outcome);
     return;
   }
-  if (asciiAsIs_ && password.size() <= static_cast<std::size_t>(kMaxAppendCount) && IsAscii(password)) {
+  if (asciiAsIs_ && password.size() <= static_cast<std::size_t>(kMaxAppendCount)) {
+    // Full() leaves room for this many bytes.
     std::uint8_t* out = arena_.get() + arenaUsed_;
-    std::copy(password.begin(), password.end(), out);
-    arenaUsed_ += password.size();
-    AddBytes({out, password.size()}, outcome);
-    return;
+    if (NarrowAscii(password, out, path_)) {
+      arenaUsed_ += password.size();
+      Push(outcome, {out, password.size()});
+      return;
+    }
+    explicit_bzero(out, password.size());  // what it wrote before it met a character beyond ASCII
   }
   Convert(password, outcome);
 }
@@ -158,17 +156,35 @@ void PasswordBatch::Convert(std::u16string_view text, PasswordOutcome outcome) {
   AddBytes({out, converted.size()}, outcome);
 }
 
-void PasswordBatch::DigestAdded() {
+void PasswordBatch::DigestTexts(std::span<char> texts, std::span<std::int32_t> errors) {
+  if (texts.size() / kDigestTextLength < entries_.size() || errors.size() < entries_.size()) {
+    platform::Raise(platform::kInvalidCall, "The buffers are too small for the passwords of the batch");
+  }
+  if (entries_.empty()) return;
+  struct ClearOnExit {
+    PasswordBatch& batch;
+    ~ClearOnExit() { batch.Clear(); }
+  } clear{*this};
+  DigestAdded(texts.data());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    errors[i] = entries_[i].error;
+    if (entries_[i].error != 0) std::fill_n(texts.data() + kDigestTextLength * i, kDigestTextLength, '\0');
+  }
+}
+
+void PasswordBatch::DigestAdded(char* texts) {
   const std::span<BatchDigest> results(results_.data(), entries_.size());
   DigestBatch(messages_, results, initialValues_, path_);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (entries_[i].error == 0) entries_[i].error = results[i].Error;
   }
+  WriteDigestTexts(results, std::span(texts, kDigestTextLength * results.size()), path_);
 }
 
 void PasswordBatch::Clear() noexcept {
   explicit_bzero(arena_.get(), arenaUsed_);
   explicit_bzero(results_.data(), entries_.size() * sizeof(BatchDigest));
+  explicit_bzero(texts_.get(), entries_.size() * kDigestTextLength);
   arenaUsed_ = 0;
   entries_.clear();
   notes_.clear();

@@ -18,6 +18,7 @@
 
 #include "digest/batch.h"
 #include "digest/code_page.h"
+#include "digest/digest_text.h"
 #include "digest/engine.h"
 
 namespace digest {
@@ -39,6 +40,8 @@ struct PasswordOutcome {
   std::string_view description;         // NotUtf8: what is wrong and at which byte (never the text);
                                         // valid during the Digest callback
   const BatchDigest* digest = nullptr;  // when error is 0; valid during the Digest callback
+  std::string_view text;                // its 32 upper-case digits when error is 0, else empty;
+                                        // valid during the Digest callback
 };
 
 class PasswordBatch {
@@ -79,6 +82,11 @@ class PasswordBatch {
   // added, to onOutcome(const PasswordOutcome&). Then wipes the batch, also when onOutcome throws.
   template <class OnOutcome>
   void Digest(OnOutcome&& onOutcome);
+  // Digests what was added since the last call into one buffer: the digest text of the i-th
+  // password added (32 upper-case digits) at texts[32 * i] and 0 at errors[i]; for one that failed,
+  // 32 zero bytes and its error number. Then wipes the batch. Error 5, with nothing digested or
+  // wiped, when either buffer is too small for what was added.
+  void DigestTexts(std::span<char> texts, std::span<std::int32_t> errors);
 
  private:
   static constexpr std::size_t kArenaSize = std::size_t{1} << 20;
@@ -88,7 +96,8 @@ class PasswordBatch {
   void AddFailed(const PasswordOutcome& outcome);
   void Push(const PasswordOutcome& outcome, std::span<const std::uint8_t> message);
   void Convert(std::u16string_view text, PasswordOutcome outcome);
-  void DigestAdded();
+  // Digests the passwords added and writes their texts at texts (32 characters each).
+  void DigestAdded(char* texts);
   void Clear() noexcept;
 
   AnsiCodePage codePage_;
@@ -114,6 +123,7 @@ class PasswordBatch {
   std::vector<BatchDigest> results_;
   std::unique_ptr<std::uint8_t[]> arena_;  // converted passwords, wiped after every batch
   std::size_t arenaUsed_ = 0;
+  std::unique_ptr<char[]> texts_;  // Digest's digest texts, wiped after every batch
 };
 
 template <class OnOutcome>
@@ -123,7 +133,7 @@ void PasswordBatch::Digest(OnOutcome&& onOutcome) {
     PasswordBatch& batch;
     ~ClearOnExit() { batch.Clear(); }
   } clear{*this};
-  DigestAdded();
+  DigestAdded(texts_.get());
   PasswordOutcome outcome;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& entry = entries_[i];
@@ -135,6 +145,8 @@ void PasswordBatch::Digest(OnOutcome&& onOutcome) {
     outcome.replaced = note != nullptr ? note->replaced : 0;
     outcome.description = note != nullptr ? std::string_view(note->description) : std::string_view();
     outcome.digest = entry.error == 0 ? &results_[i] : nullptr;
+    outcome.text = entry.error == 0 ? std::string_view(texts_.get() + kDigestTextLength * i, kDigestTextLength)
+                                    : std::string_view();
     onOutcome(static_cast<const PasswordOutcome&>(outcome));
   }
 }
