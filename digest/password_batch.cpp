@@ -97,7 +97,7 @@ void PasswordBatch::Add(std::u16string_view password, long tag) {
   Convert(password, outcome);
 }
 
-void PasswordBatch::AddUtf8(std::span<const std::uint8_t> password, long tag, bool ascii) {
+void PasswordBatch::AddUtf8Text(std::span<const std::uint8_t> password, long tag, bool ascii) {
   CheckRoom();
   if (asciiAsIs_ && password.size() <= static_cast<std::size_t>(kMaxAppendCount) && (ascii || IsAscii(password))) {
     // Most passwords: their own encoding, digested where they lie.

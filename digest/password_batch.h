@@ -66,7 +66,15 @@ class PasswordBatch {
   void Add(std::u16string_view password, long tag);
   // Takes a password in UTF-8; `ascii` when the caller knows it is ASCII. An ASCII one may be
   // digested where it lies: its bytes must stay until Digest.
-  void AddUtf8(std::span<const std::uint8_t> password, long tag, bool ascii = false);
+  void AddUtf8(std::span<const std::uint8_t> password, long tag, bool ascii = false) {
+    // Most lines of the command: known to be ASCII, their own encoding, digested where they lie.
+    if (ascii && asciiAsIs_ && password.size() <= static_cast<std::size_t>(kMaxAppendCount) && !Full()) {
+      entries_.push_back({tag, 0, PasswordFault::None, 0});
+      messages_.push_back(password);
+      return;
+    }
+    AddUtf8Text(password, tag, ascii);
+  }
   // A password that failed before it could be added, with its error number.
   void AddRefused(long tag, std::int32_t error);
   // Each Add on a Full() batch is error 5 (nothing is added).
@@ -92,6 +100,7 @@ class PasswordBatch {
   static constexpr std::size_t kArenaSize = std::size_t{1} << 20;
 
   void CheckRoom() const;
+  void AddUtf8Text(std::span<const std::uint8_t> password, long tag, bool ascii);
   void AddBytes(std::span<const std::uint8_t> bytes, const PasswordOutcome& outcome);
   void AddFailed(const PasswordOutcome& outcome);
   void Push(const PasswordOutcome& outcome, std::span<const std::uint8_t> message);
