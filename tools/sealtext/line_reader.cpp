@@ -141,25 +141,34 @@ bool LineReader::Fill() {
   windowStart_ = kNoWindow;  // the bytes move, and more come
   std::uint8_t* const buffer = buffer_.get();
   // Everything before begin_ was handed out and is done with: the unfinished line moves to the
-  // front and what it leaves behind is wiped.
+  // front. What it leaves behind is overwritten by the read, and what the read does not reach is
+  // wiped after it; all of it is wiped before a read that may wait.
   const std::size_t kept = end_ - begin_;
+  std::size_t left = 0;  // the end of what is left behind
   if (begin_ > 0) {
     std::memmove(buffer, buffer + begin_, kept);
-    explicit_bzero(buffer + kept, end_ - kept);
+    left = end_;
     begin_ = 0;
     end_ = kept;
+    if (!InputReady()) {
+      explicit_bzero(buffer + kept, left - kept);
+      left = kept;
+    }
   }
+  const bool keptAscii = allAscii_ || IsAscii({buffer, kept});
   ssize_t count;
   do count = read(fd_, buffer + end_, capacity_ - end_);
   while (count < 0 && errno == EINTR);
+  const std::size_t arrived = count > 0 ? static_cast<std::size_t>(count) : 0;
+  if (left > end_ + arrived) explicit_bzero(buffer + end_ + arrived, left - end_ - arrived);
   if (count <= 0) {
     error_ = count < 0 ? errno : 0;
     ended_ = true;
     return false;
   }
-  end_ += static_cast<std::size_t>(count);
-  bytesRead_ += static_cast<std::uint64_t>(count);
-  allAscii_ = IsAscii({buffer, end_});
+  end_ += arrived;
+  bytesRead_ += arrived;
+  allAscii_ = keptAscii && IsAscii({buffer + kept, arrived});
   return true;
 }
 
