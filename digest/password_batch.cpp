@@ -75,6 +75,17 @@ void PasswordBatch::Push(const PasswordOutcome& outcome, std::span<const std::ui
 
 void PasswordBatch::Add(std::u16string_view password, long tag) {
   CheckRoom();
+  if (asciiAsIs_ && password.size() <= static_cast<std::size_t>(kMaxAppendCount)) {
+    // Most passwords: ASCII, their bytes are their units. Full() leaves room for this many.
+    std::uint8_t* out = arena_.get() + arenaUsed_;
+    if (NarrowAscii(password, out, path_)) {
+      arenaUsed_ += password.size();
+      entries_.push_back({tag, 0, PasswordFault::None, 0});
+      messages_.push_back({out, password.size()});
+      return;
+    }
+    explicit_bzero(out, password.size());  // what it wrote before it met a character beyond ASCII
+  }
   PasswordOutcome outcome;
   outcome.tag = tag;
   if (password.size() > MaxUnitsFor(kMaxAppendCount)) {
@@ -83,16 +94,6 @@ void PasswordBatch::Add(std::u16string_view password, long tag) {
     outcome.size = password.size();
     AddFailed(outcome);
     return;
-  }
-  if (asciiAsIs_ && password.size() <= static_cast<std::size_t>(kMaxAppendCount)) {
-    // Full() leaves room for this many bytes.
-    std::uint8_t* out = arena_.get() + arenaUsed_;
-    if (NarrowAscii(password, out, path_)) {
-      arenaUsed_ += password.size();
-      Push(outcome, {out, password.size()});
-      return;
-    }
-    explicit_bzero(out, password.size());  // what it wrote before it met a character beyond ASCII
   }
   Convert(password, outcome);
 }
