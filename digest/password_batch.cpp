@@ -162,10 +162,7 @@ void PasswordBatch::DigestTexts(std::span<char> texts, std::span<std::int32_t> e
     platform::Raise(platform::kInvalidCall, "The buffers are too small for the passwords of the batch");
   }
   if (entries_.empty()) return;
-  struct ClearOnExit {
-    PasswordBatch& batch;
-    ~ClearOnExit() { batch.Clear(); }
-  } clear{*this};
+  const ClearOnExit clear{*this};
   DigestAdded(texts.data());
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     errors[i] = entries_[i].error;

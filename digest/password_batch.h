@@ -108,6 +108,11 @@ class PasswordBatch {
   // Digests the passwords added and writes their texts at texts (32 characters each).
   void DigestAdded(char* texts);
   void Clear() noexcept;
+  // Wipes the batch when a digest call ends, however it ends.
+  struct ClearOnExit {
+    PasswordBatch& batch;
+    ~ClearOnExit() { batch.Clear(); }
+  };
 
   AnsiCodePage codePage_;
   InitialValues initialValues_;
@@ -138,10 +143,7 @@ class PasswordBatch {
 template <class OnOutcome>
 void PasswordBatch::Digest(OnOutcome&& onOutcome) {
   if (entries_.empty()) return;
-  struct ClearOnExit {
-    PasswordBatch& batch;
-    ~ClearOnExit() { batch.Clear(); }
-  } clear{*this};
+  const ClearOnExit clear{*this};
   DigestAdded(texts_.get());
   PasswordOutcome outcome;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
