@@ -3,7 +3,8 @@
 // Targets: engine throughput at least 1.0x OpenSSL's MD5_Update on 32,767-byte appends;
 // GetSealtext on an 8-character password no slower than OpenSSL's one-shot MD5 plus hex
 // formatting of the same bytes; the batch entry on 8- and 16-byte passwords at least 4x (goal
-// 10x) the digests per second of OpenSSL's one-shot MD5 in a loop (items_per_second). Every batch
+// 10x) the digests per second of OpenSSL's one-shot MD5 in a loop (items_per_second); the class's
+// batch form, texts included, at least 5x OpenSSL's one-shot MD5 plus hex in a loop. Every batch
 // path this CPU has is measured; one it lacks is reported as skipped. Batch arguments 8 and 16
 // are password lengths; 0 is a mix of 6 to 16 characters, 1 the same mix with 8 long texts.
 
@@ -170,6 +171,23 @@ void GetSealtextBatch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(passwords.size()));
 }
 BENCHMARK(GetSealtextBatch)->Name("Batch/GetSealtextBatch")->Arg(8)->Arg(16);
+
+// The class's batch form into one buffer (32 characters and an error number a password, no string
+// made per password), against the same loop.
+void GetSealtextBatchIntoBuffer(benchmark::State& state) {
+  std::vector<std::u16string> passwords;
+  for (const auto& password : Passwords(state.range(0))) passwords.emplace_back(password.begin(), password.end());
+  std::vector<char> texts(digest::kDigestTextLength * passwords.size());
+  std::vector<std::int32_t> errors(passwords.size());
+  digest::MD5 md5;
+  for (auto _ : state) {
+    md5.GetSealtextBatch(passwords, texts, errors);
+    benchmark::DoNotOptimize(texts.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(passwords.size()));
+}
+BENCHMARK(GetSealtextBatchIntoBuffer)->Name("Batch/GetSealtextBatch_buffer")->Arg(8)->Arg(16);
 
 void OpenSslOneShotHexLoop(benchmark::State& state) {
   const auto passwords = Passwords(state.range(0));

@@ -4,7 +4,8 @@ write in its place: hashlib.md5 (OpenSSL's MD5, RFC 1321's starting words) over 
     PYTHONPATH=build-release/bindings/python /usr/bin/python3 bench/python_bench.py
 
 Both run in the same process on the same list, alternately, several times; the figures are medians
-of wall-clock time (time.perf_counter). The peer is given every advantage: UTF-8 encoding (Python's
+of wall-clock time (time.perf_counter), and the ratio also of the process's CPU time
+(time.process_time), which a machine shared with other work disturbs less. The peer is given every advantage: UTF-8 encoding (Python's
 fastest codec; the digest itself converts to code page 936) and lower-case hex without .upper().
 
 Both must make a million new str objects for their results. "result strs alone" times exactly that
@@ -54,10 +55,13 @@ def main():
         "result strs alone": lambda _: make_results_only(texts),
     }
     times = {name: [] for name in contenders}
+    cpu_times = {name: [] for name in contenders}
     for _ in range(args.repetitions):
         for name, run in contenders.items():
             start = time.perf_counter()
+            cpu_start = time.process_time()
             results = run(passwords)
+            cpu_times[name].append(time.process_time() - cpu_start)
             times[name].append(time.perf_counter() - start)
             assert len(results) == len(passwords)
             del results
@@ -70,6 +74,11 @@ def main():
     peer = medians["hashlib.md5 loop"]
     print(f"digest_many against the hashlib.md5 loop: {peer / medians['sealtext.digest_many']:.1f}x")
     print(f"digest loop against the hashlib.md5 loop: {peer / medians['sealtext.digest loop']:.2f}x")
+    # On a machine that other work shares, the process's CPU time tells more than the wall clock.
+    cpu = {name: statistics.median(t) for name, t in cpu_times.items()}
+    print(f"digest_many against the hashlib.md5 loop, median CPU time (time.process_time): "
+          f"{cpu['hashlib.md5 loop'] * 1000:.0f} ms / {cpu['sealtext.digest_many'] * 1000:.0f} ms = "
+          f"{cpu['hashlib.md5 loop'] / cpu['sealtext.digest_many']:.1f}x")
     floor = medians["result strs alone"]
     print(f"beyond making the result strs: digest_many {(medians['sealtext.digest_many'] - floor) * 1000:.0f} ms, "
           f"hashlib.md5 loop {(peer - floor) * 1000:.0f} ms")

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "digest/digest_text.h"
 #include "digest/lanes.h"
 #include "platform/error.h"
 
@@ -181,6 +182,22 @@ BatchPath PathFromEnvironment() {
   platform::Raise(platform::kInvalidCall);
 }
 
+void WriteTextsScalar(std::span<const BatchDigest> results, char* texts) {
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    WriteDigestText(results[i].ChainWords,
+                    std::span<char, kDigestTextLength>(texts + kDigestTextLength * i, kDigestTextLength));
+  }
+}
+
+bool NarrowAsciiScalar(std::u16string_view text, std::uint8_t* out) {
+  char16_t allBits = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    allBits |= text[i];
+    out[i] = static_cast<std::uint8_t>(text[i]);
+  }
+  return allBits < 0x80;
+}
+
 }  // namespace
 
 std::string_view BatchPathName(BatchPath path) {
@@ -238,6 +255,28 @@ void DigestBatch(std::span<const std::span<const std::uint8_t>> messages, std::s
       break;
 #endif
     default: DigestScalar(messages, results, initialValues); break;
+  }
+}
+
+void WriteDigestTexts(std::span<const BatchDigest> results, std::span<char> texts, BatchPath path) {
+  if (texts.size() / kDigestTextLength < results.size()) platform::Raise(platform::kInvalidCall);
+  switch (ResolveBatchPath(path)) {
+#if DESKLETS_DIGEST_LANES
+    case BatchPath::Avx512: lanes::WriteTextsAvx512(results, texts.data()); break;
+    case BatchPath::Avx2: lanes::WriteTextsAvx2(results, texts.data()); break;
+#endif
+    default: WriteTextsScalar(results, texts.data()); break;
+  }
+}
+
+bool NarrowAscii(std::u16string_view text, std::uint8_t* out, BatchPath path) {
+  if (path == BatchPath::Auto) path = ResolveBatchPath(path);
+  switch (path) {
+#if DESKLETS_DIGEST_LANES
+    case BatchPath::Avx512: return lanes::NarrowAsciiAvx512(text, out);
+    case BatchPath::Avx2: return lanes::NarrowAsciiAvx2(text, out);
+#endif
+    default: return NarrowAsciiScalar(text, out);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "digest/batch.h"
 #include "platform/error.h"
 
 namespace digest {
@@ -27,6 +28,15 @@ constexpr CodePageName kCodePages[] = {
 
 constexpr const char* kUtf16Native = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 constexpr std::uint8_t kDefaultChar = '?';
+
+// The widest path this CPU has for the ASCII check, whatever DESKLETS_DIGEST_PATH asks of the
+// batches: every path gives the same bytes.
+BatchPath WidestPath() {
+  static const BatchPath widest = BatchPathSupported(BatchPath::Avx512) ? BatchPath::Avx512
+                                  : BatchPathSupported(BatchPath::Avx2) ? BatchPath::Avx2
+                                                                        : BatchPath::Scalar;
+  return widest;
+}
 
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
@@ -95,15 +105,14 @@ AnsiCodePage::~AnsiCodePage() { iconv_close(descriptor_); }
 
 SensitiveBytes AnsiCodePage::Encode(std::u16string_view text, std::size_t* replaced) {
   if (replaced != nullptr) *replaced = 0;
-  char16_t allBits = 0;
-  for (const char16_t c : text) allBits |= c;
-  const bool ascii = asciiAsIs_ && allBits < 0x80;
   // A double-byte code page writes at most two bytes for one UTF-16 unit; E2BIG still grows it.
-  SensitiveBytes result(ascii ? text.size() : 2 * text.size());
-  if (ascii) {
-    std::copy(text.begin(), text.end(), result.data());
-    result.size_ = text.size();
-    return result;
+  SensitiveBytes result(2 * text.size());
+  if (asciiAsIs_) {
+    if (NarrowAscii(text, result.data(), WidestPath())) {
+      result.size_ = text.size();
+      return result;
+    }
+    explicit_bzero(result.data(), text.size());  // what it wrote before a character beyond ASCII
   }
   iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);
 

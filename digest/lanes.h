@@ -14,8 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "digest/batch.h"
+#include "digest/digest_text.h"
 
 namespace digest::lanes {
 
@@ -48,5 +50,19 @@ void DigestShortAvx2(std::span<const std::span<const std::uint8_t>> messages, st
                      const std::uint32_t* initialWords);
 void DigestShortAvx512(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
                        const std::uint32_t* initialWords);
+
+// The 16 hexadecimal digits, for a vector table lookup by nibble.
+alignas(16) inline constexpr char kHexDigits[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                                    '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+
+inline std::span<char, kDigestTextLength> TextAt(char* texts, std::size_t i) {
+  return std::span<char, kDigestTextLength>(texts + kDigestTextLength * i, kDigestTextLength);
+}
+
+// WriteDigestTexts and NarrowAscii of batch.h on one instruction set each.
+void WriteTextsAvx2(std::span<const BatchDigest> results, char* texts);
+void WriteTextsAvx512(std::span<const BatchDigest> results, char* texts);
+bool NarrowAsciiAvx2(std::u16string_view text, std::uint8_t* out);
+bool NarrowAsciiAvx512(std::u16string_view text, std::uint8_t* out);
 
 }  // namespace digest::lanes

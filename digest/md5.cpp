@@ -1,5 +1,7 @@
 #include "digest/md5.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -59,32 +61,79 @@ void MD5::RunDigest(std::u16string_view text) {
   engine_.FinishDigest();
 }
 
-std::vector<SealtextResult> MD5::GetSealtextBatch(std::span<const std::u16string> Passwords, BatchPath path) {
-  const std::vector<std::u16string_view> views(Passwords.begin(), Passwords.end());
-  return GetSealtextBatch(std::span<const std::u16string_view>(views), path);
-}
-
-std::vector<SealtextResult> MD5::GetSealtextBatch(std::span<const std::u16string_view> Passwords, BatchPath path) {
+PasswordBatch& MD5::BatchFor(BatchPath path) {
   path = ResolveBatchPath(path);
   if (!batch_ || batch_->path() != path)
     batch_ = std::make_unique<PasswordBatch>(codePage_.Number(), initialValues_, path);
-  std::vector<SealtextResult> results(Passwords.size());
-  const auto take = [&results](const PasswordOutcome& outcome) {
-    SealtextResult& result = results[static_cast<std::size_t>(outcome.tag)];
-    result.Error = outcome.error;
-    if (outcome.digest != nullptr) result.Text = WordsToHex(outcome.digest->ChainWords);
-  };
+  return *batch_;
+}
+
+template <class Text>
+void MD5::BatchIntoBuffer(std::span<const Text> passwords, std::span<char> texts, std::span<std::int32_t> errors,
+                          BatchPath path) {
+  if (texts.size() / kDigestTextLength < passwords.size() || errors.size() < passwords.size()) {
+    platform::Raise(platform::kInvalidCall, "The buffers are too small for the passwords");
+  }
+  PasswordBatch& batch = BatchFor(path);
   // Nothing of this call stays in the batch, however it ends.
   struct DiscardOnExit {
     PasswordBatch& batch;
     ~DiscardOnExit() { batch.Discard(); }
-  } discard{*batch_};
-  for (std::size_t i = 0; i < Passwords.size(); ++i) {
-    if (batch_->Full()) batch_->Digest(take);
-    batch_->Add(Passwords[i], static_cast<long>(i));
+  } discard{batch};
+  std::size_t first = 0;  // the first password in the batch
+  const auto digest = [&](std::size_t end) {
+    batch.DigestTexts(texts.subspan(kDigestTextLength * first, kDigestTextLength * (end - first)),
+                      errors.subspan(first, end - first));
+    first = end;
+  };
+  for (std::size_t i = 0; i < passwords.size(); ++i) {
+    if (batch.Full()) digest(i);
+    batch.Add(std::u16string_view(passwords[i]), static_cast<long>(i));
   }
-  batch_->Digest(take);
+  digest(passwords.size());
+}
+
+// The texts go through a small buffer on the stack a slice at a time, so that they are still in
+// the cache when the strings are made.
+template <class Text>
+std::vector<SealtextResult> MD5::BatchResults(std::span<const Text> passwords, BatchPath path) {
+  constexpr std::size_t kSlice = 256;
+  std::vector<SealtextResult> results(passwords.size());
+  struct Slice {
+    std::array<char, kDigestTextLength * kSlice> texts;
+    std::array<std::int32_t, kSlice> errors;
+    ~Slice() { explicit_bzero(texts.data(), texts.size()); }
+  } slice;
+  for (std::size_t first = 0; first < passwords.size(); first += kSlice) {
+    const std::size_t size = std::min(kSlice, passwords.size() - first);
+    BatchIntoBuffer(passwords.subspan(first, size), slice.texts, slice.errors, path);
+    for (std::size_t i = 0; i < size; ++i) {
+      SealtextResult& result = results[first + i];
+      result.Error = slice.errors[i];
+      if (result.Error != 0) continue;
+      const char* text = slice.texts.data() + kDigestTextLength * i;
+      result.Text.assign(text, text + kDigestTextLength);
+    }
+  }
   return results;
+}
+
+std::vector<SealtextResult> MD5::GetSealtextBatch(std::span<const std::u16string> Passwords, BatchPath path) {
+  return BatchResults(Passwords, path);
+}
+
+std::vector<SealtextResult> MD5::GetSealtextBatch(std::span<const std::u16string_view> Passwords, BatchPath path) {
+  return BatchResults(Passwords, path);
+}
+
+void MD5::GetSealtextBatch(std::span<const std::u16string_view> Passwords, std::span<char> Texts,
+                           std::span<std::int32_t> Errors, BatchPath path) {
+  BatchIntoBuffer(Passwords, Texts, Errors, path);
+}
+
+void MD5::GetSealtextBatch(std::span<const std::u16string> Passwords, std::span<char> Texts,
+                           std::span<std::int32_t> Errors, BatchPath path) {
+  BatchIntoBuffer(Passwords, Texts, Errors, path);
 }
 
 SensitiveBytes MD5::TextToAnsiBytes(std::u16string_view text) { return codePage_.Encode(text); }

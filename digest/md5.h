@@ -50,6 +50,14 @@ class MD5 : public platform::Object {
                                                BatchPath path = BatchPath::Auto);
   std::vector<SealtextResult> GetSealtextBatch(std::span<const std::u16string_view> Passwords,
                                                BatchPath path = BatchPath::Auto);
+  // GetSealtextBatch into one buffer, with no string made per password: the digest text of
+  // Passwords[i] (32 upper-case ASCII digits) at Texts[32 * i] and 0 at Errors[i]; for one that
+  // fails, 32 zero bytes and the error number that GetSealtext would raise for it. Error 5 (for
+  // the call, nothing written) when the path is not supported or a buffer is too small.
+  void GetSealtextBatch(std::span<const std::u16string_view> Passwords, std::span<char> Texts,
+                        std::span<std::int32_t> Errors, BatchPath path = BatchPath::Auto);
+  void GetSealtextBatch(std::span<const std::u16string> Passwords, std::span<char> Texts,
+                        std::span<std::int32_t> Errors, BatchPath path = BatchPath::Auto);
 
   // The engine as the last GetSealtext left it: chaining words hold its digest, the block buffer is
   // wiped.
@@ -69,6 +77,13 @@ class MD5 : public platform::Object {
   SensitiveBytes TextToAnsiBytes(std::u16string_view text);
   std::u16string StateToHex() const;
   static std::u16string WordsToHex(const std::array<Word, 4>& words);
+  // The PasswordBatch for the path, made or remade when the path changes.
+  PasswordBatch& BatchFor(BatchPath path);
+  template <class Text>
+  void BatchIntoBuffer(std::span<const Text> passwords, std::span<char> texts, std::span<std::int32_t> errors,
+                       BatchPath path);
+  template <class Text>
+  std::vector<SealtextResult> BatchResults(std::span<const Text> passwords, BatchPath path);
   // Writes the 8 characters of one word.
   static void WordToHex(Word w, std::span<char16_t, 8> text);
 

@@ -12,12 +12,6 @@ namespace digest {
 
 namespace {
 
-bool IsAscii(std::u16string_view text) {
-  char16_t allBits = 0;
-  for (const char16_t c : text) allBits |= c;
-  return allBits < 0x80;
-}
-
 bool IsAscii(std::span<const std::uint8_t> bytes) {
   std::uint8_t allBits = 0;
   for (const std::uint8_t b : bytes) allBits |= b;
@@ -40,7 +34,8 @@ PasswordBatch::PasswordBatch(std::int32_t codePage, const InitialValues& initial
       initialValues_(initialValues),
       path_(ResolveBatchPath(path)),
       asciiAsIs_(codePage_.KeepsAscii()),
-      arena_(std::make_unique_for_overwrite<std::uint8_t[]>(kArenaSize)) {
+      arena_(std::make_unique_for_overwrite<std::uint8_t[]>(kArenaSize)),
+      texts_(std::make_unique_for_overwrite<char[]>(kDigestTextLength * kMaxPasswords)) {
   entries_.reserve(kMaxPasswords);
   messages_.reserve(kMaxPasswords);
   results_.resize(kMaxPasswords);
@@ -80,6 +75,17 @@ void PasswordBatch::Push(const PasswordOutcome& outcome, std::span<const std::ui
 
 void PasswordBatch::Add(std::u16string_view password, long tag) {
   CheckRoom();
+  if (asciiAsIs_ && password.size() <= static_cast<std::size_t>(kMaxAppendCount)) {
+    // Most passwords: ASCII, their bytes are their units. Full() leaves room for this many.
+    std::uint8_t* out = arena_.get() + arenaUsed_;
+    if (NarrowAscii(password, out, path_)) {
+      arenaUsed_ += password.size();
+      entries_.push_back({tag, 0, PasswordFault::None, 0});
+      messages_.push_back({out, password.size()});
+      return;
+    }
+    explicit_bzero(out, password.size());  // what it wrote before it met a character beyond ASCII
+  }
   PasswordOutcome outcome;
   outcome.tag = tag;
   if (password.size() > MaxUnitsFor(kMaxAppendCount)) {
@@ -89,17 +95,10 @@ void PasswordBatch::Add(std::u16string_view password, long tag) {
     AddFailed(outcome);
     return;
   }
-  if (asciiAsIs_ && password.size() <= static_cast<std::size_t>(kMaxAppendCount) && IsAscii(password)) {
-    std::uint8_t* out = arena_.get() + arenaUsed_;
-    std::copy(password.begin(), password.end(), out);
-    arenaUsed_ += password.size();
-    AddBytes({out, password.size()}, outcome);
-    return;
-  }
   Convert(password, outcome);
 }
 
-void PasswordBatch::AddUtf8(std::span<const std::uint8_t> password, long tag, bool ascii) {
+void PasswordBatch::AddUtf8Text(std::span<const std::uint8_t> password, long tag, bool ascii) {
   CheckRoom();
   if (asciiAsIs_ && password.size() <= static_cast<std::size_t>(kMaxAppendCount) && (ascii || IsAscii(password))) {
     // Most passwords: their own encoding, digested where they lie.
@@ -158,17 +157,32 @@ void PasswordBatch::Convert(std::u16string_view text, PasswordOutcome outcome) {
   AddBytes({out, converted.size()}, outcome);
 }
 
-void PasswordBatch::DigestAdded() {
+void PasswordBatch::DigestTexts(std::span<char> texts, std::span<std::int32_t> errors) {
+  if (texts.size() / kDigestTextLength < entries_.size() || errors.size() < entries_.size()) {
+    platform::Raise(platform::kInvalidCall, "The buffers are too small for the passwords of the batch");
+  }
+  if (entries_.empty()) return;
+  const ClearOnExit clear{*this};
+  DigestAdded(texts.data());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    errors[i] = entries_[i].error;
+    if (entries_[i].error != 0) std::fill_n(texts.data() + kDigestTextLength * i, kDigestTextLength, '\0');
+  }
+}
+
+void PasswordBatch::DigestAdded(char* texts) {
   const std::span<BatchDigest> results(results_.data(), entries_.size());
   DigestBatch(messages_, results, initialValues_, path_);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (entries_[i].error == 0) entries_[i].error = results[i].Error;
   }
+  WriteDigestTexts(results, std::span(texts, kDigestTextLength * results.size()), path_);
 }
 
 void PasswordBatch::Clear() noexcept {
   explicit_bzero(arena_.get(), arenaUsed_);
   explicit_bzero(results_.data(), entries_.size() * sizeof(BatchDigest));
+  explicit_bzero(texts_.get(), entries_.size() * kDigestTextLength);
   arenaUsed_ = 0;
   entries_.clear();
   notes_.clear();

@@ -18,6 +18,7 @@
 
 #include "digest/batch.h"
 #include "digest/code_page.h"
+#include "digest/digest_text.h"
 #include "digest/engine.h"
 
 namespace digest {
@@ -39,6 +40,8 @@ struct PasswordOutcome {
   std::string_view description;         // NotUtf8: what is wrong and at which byte (never the text);
                                         // valid during the Digest callback
   const BatchDigest* digest = nullptr;  // when error is 0; valid during the Digest callback
+  std::string_view text;                // its 32 upper-case digits when error is 0, else empty;
+                                        // valid during the Digest callback
 };
 
 class PasswordBatch {
@@ -63,7 +66,15 @@ class PasswordBatch {
   void Add(std::u16string_view password, long tag);
   // Takes a password in UTF-8; `ascii` when the caller knows it is ASCII. An ASCII one may be
   // digested where it lies: its bytes must stay until Digest.
-  void AddUtf8(std::span<const std::uint8_t> password, long tag, bool ascii = false);
+  void AddUtf8(std::span<const std::uint8_t> password, long tag, bool ascii = false) {
+    // Most lines of the command: known to be ASCII, their own encoding, digested where they lie.
+    if (ascii && asciiAsIs_ && password.size() <= static_cast<std::size_t>(kMaxAppendCount) && !Full()) {
+      entries_.push_back({tag, 0, PasswordFault::None, 0});
+      messages_.push_back(password);
+      return;
+    }
+    AddUtf8Text(password, tag, ascii);
+  }
   // A password that failed before it could be added, with its error number.
   void AddRefused(long tag, std::int32_t error);
   // Each Add on a Full() batch is error 5 (nothing is added).
@@ -79,17 +90,29 @@ class PasswordBatch {
   // added, to onOutcome(const PasswordOutcome&). Then wipes the batch, also when onOutcome throws.
   template <class OnOutcome>
   void Digest(OnOutcome&& onOutcome);
+  // Digests what was added since the last call into one buffer: the digest text of the i-th
+  // password added (32 upper-case digits) at texts[32 * i] and 0 at errors[i]; for one that failed,
+  // 32 zero bytes and its error number. Then wipes the batch. Error 5, with nothing digested or
+  // wiped, when either buffer is too small for what was added.
+  void DigestTexts(std::span<char> texts, std::span<std::int32_t> errors);
 
  private:
   static constexpr std::size_t kArenaSize = std::size_t{1} << 20;
 
   void CheckRoom() const;
+  void AddUtf8Text(std::span<const std::uint8_t> password, long tag, bool ascii);
   void AddBytes(std::span<const std::uint8_t> bytes, const PasswordOutcome& outcome);
   void AddFailed(const PasswordOutcome& outcome);
   void Push(const PasswordOutcome& outcome, std::span<const std::uint8_t> message);
   void Convert(std::u16string_view text, PasswordOutcome outcome);
-  void DigestAdded();
+  // Digests the passwords added and writes their texts at texts (32 characters each).
+  void DigestAdded(char* texts);
   void Clear() noexcept;
+  // Wipes the batch when a digest call ends, however it ends.
+  struct ClearOnExit {
+    PasswordBatch& batch;
+    ~ClearOnExit() { batch.Clear(); }
+  };
 
   AnsiCodePage codePage_;
   InitialValues initialValues_;
@@ -114,16 +137,14 @@ class PasswordBatch {
   std::vector<BatchDigest> results_;
   std::unique_ptr<std::uint8_t[]> arena_;  // converted passwords, wiped after every batch
   std::size_t arenaUsed_ = 0;
+  std::unique_ptr<char[]> texts_;  // Digest's digest texts, wiped after every batch
 };
 
 template <class OnOutcome>
 void PasswordBatch::Digest(OnOutcome&& onOutcome) {
   if (entries_.empty()) return;
-  struct ClearOnExit {
-    PasswordBatch& batch;
-    ~ClearOnExit() { batch.Clear(); }
-  } clear{*this};
-  DigestAdded();
+  const ClearOnExit clear{*this};
+  DigestAdded(texts_.get());
   PasswordOutcome outcome;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& entry = entries_[i];
@@ -135,6 +156,8 @@ void PasswordBatch::Digest(OnOutcome&& onOutcome) {
     outcome.replaced = note != nullptr ? note->replaced : 0;
     outcome.description = note != nullptr ? std::string_view(note->description) : std::string_view();
     outcome.digest = entry.error == 0 ? &results_[i] : nullptr;
+    outcome.text = entry.error == 0 ? std::string_view(texts_.get() + kDigestTextLength * i, kDigestTextLength)
+                                    : std::string_view();
     onOutcome(static_cast<const PasswordOutcome&>(outcome));
   }
 }

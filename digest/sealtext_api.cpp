@@ -81,6 +81,11 @@ std::vector<SealtextOutcome> Sealtext::digestMany(std::span<const std::u16string
   return outcomes;
 }
 
+void Sealtext::digestMany(std::span<const std::u16string_view> passwords, std::span<char> texts,
+                          std::span<int> errors) {
+  Translated([&] { d->md5.GetSealtextBatch(passwords, texts, errors); });
+}
+
 std::u16string sealtext(std::u16string_view password) { return Sealtext().digest(password); }
 
 std::string wrapSealtext(std::string_view storedDigest, const WrapParameters& parameters) {

@@ -47,7 +47,7 @@ class Utf16Passwords {
     switch (PyUnicode_KIND(text)) {
       case PyUnicode_1BYTE_KIND: {
         const auto* chars = static_cast<const Py_UCS1*>(data);
-        for (Py_ssize_t i = 0; i < length; ++i) units_.push_back(chars[i]);
+        units_.insert(units_.end(), chars, chars + length);
         break;
       }
       case PyUnicode_2BYTE_KIND: {
@@ -207,6 +207,12 @@ py::list digestMany(const py::handle& passwords, const py::handle& codePageArgum
     py::gil_scoped_release unlocked;
     std::vector<std::u16string_view> views;
     views.reserve(std::min(kSlice, count));
+    // The library writes a slice's digest texts here, and each is copied into its str.
+    struct Texts {
+      std::vector<char> texts;
+      std::vector<int> errors;
+      ~Texts() { wipe(texts.data(), texts.size()); }
+    } slice{std::vector<char>(kDigestLength * std::min(kSlice, count)), std::vector<int>(std::min(kSlice, count))};
     for (std::size_t first = 0; first < count; first += kSlice) {
       const std::size_t size = std::min(kSlice, count - first);
       std::size_t units = 0;
@@ -218,16 +224,14 @@ py::list digestMany(const py::handle& passwords, const py::handle& codePageArgum
         const std::size_t start = buffer.append(item[i]);
         views.push_back(buffer.view(start, buffer.size()));
       }
-      std::vector<desklets::SealtextOutcome> outcomes = sealtext.digestMany(views);
-      for (std::size_t j = 0; j < outcomes.size(); ++j) {
-        std::u16string& digestText = outcomes[j].text;
-        if (outcomes[j].error != 0 || digestText.size() != kDigestLength) {
+      sealtext.digestMany(views, slice.texts, slice.errors);
+      for (std::size_t j = 0; j < size; ++j) {
+        if (slice.errors[j] != 0) {
           failed[first + j] = true;
           continue;
         }
         Py_UCS1* chars = PyUnicode_1BYTE_DATA(PyList_GET_ITEM(results.ptr(), static_cast<Py_ssize_t>(first + j)));
-        for (std::size_t k = 0; k < kDigestLength; ++k) chars[k] = static_cast<Py_UCS1>(digestText[k]);
-        wipe(digestText.data(), digestText.size() * sizeof(char16_t));
+        std::memcpy(chars, slice.texts.data() + kDigestLength * j, kDigestLength);
       }
     }
   }

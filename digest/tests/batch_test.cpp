@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "digest/digest_text.h"
 #include "digest/tests/openssl_peer.h"
 #include "platform/error.h"
 #include "platform/tests/error_of.h"
@@ -140,6 +142,73 @@ TEST_P(BatchTest, SameMessageTwiceAndSpansThatDiffer) {
   EXPECT_EQ(platform::ErrorOf(
                 [&] { DigestBatch(messages, std::span(results).first(2), kSealtextInitialValues, GetParam()); }),
             platform::kInvalidCall);
+}
+
+// 0 to 9 texts, so that each path's whole vectors (2 or 4 texts) and its tail are used; each text
+// is checked against an independent byte-by-byte formatting, and nothing is written past them.
+TEST_P(BatchTest, DigestTextsAreEachResultsOwn) {
+  for (std::size_t count = 0; count <= 9; ++count) {
+    std::vector<BatchDigest> results(count);
+    for (auto& result : results) {
+      for (auto& word : result.ChainWords) word = static_cast<Word>(random_());
+    }
+    if (count > 0) results[count / 2].ChainWords = {0x0A0A0A0A, 0xFFFFFFFF, 0x00000000, 0x0F1E2D3C};
+    std::vector<char> texts(kDigestTextLength * count + 1, '#');
+    WriteDigestTexts(results, texts, GetParam());
+    for (std::size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(std::string(texts.data() + kDigestTextLength * i, kDigestTextLength),
+                digest_test::UpperHex(DigestOf(results[i].ChainWords)))
+          << "text " << i << " of " << count;
+    }
+    if (count > 0) {
+      EXPECT_EQ(std::string(texts.data() + kDigestTextLength * (count / 2), kDigestTextLength),
+                "0A0A0A0AFFFFFFFF000000003C2D1E0F");
+    }
+    EXPECT_EQ(texts.back(), '#') << count << " texts";
+  }
+  std::vector<BatchDigest> two(2);
+  std::vector<char> tooSmall(2 * kDigestTextLength - 1);
+  EXPECT_EQ(platform::ErrorOf([&] { WriteDigestTexts(two, tooSmall, GetParam()); }), platform::kInvalidCall);
+}
+
+// A text is narrowed exactly when every unit is ASCII. Each unit of the table is put at the start,
+// in the middle and at the end of ASCII texts of every length around the paths' widths (8, 16 and
+// 32 units); a text lies alone in its allocation, so a read past it shows under AddressSanitizer.
+TEST_P(BatchTest, NarrowAsciiTakesExactlyTheAsciiTexts) {
+  const BatchPath path = ResolveBatchPath(GetParam());
+  struct Unit {
+    const char* name;
+    char16_t unit;
+    bool ascii;
+  };
+  const Unit units[] = {
+      {"NUL", 0x00, true},
+      {"DEL", 0x7F, true},
+      {"first beyond ASCII", 0x80, false},
+      {"zero low byte (U+0100)", 0x100, false},
+      {"ASCII low byte (U+FF41)", 0xFF41, false},
+      {"lone surrogate", 0xD800, false},
+      {"CJK (U+4E2D)", 0x4E2D, false},
+  };
+  for (const std::size_t size : {1, 2, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 47, 48, 63, 64, 65, 100}) {
+    for (const Unit& unit : units) {
+      for (const std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+        std::vector<char16_t> text(size);
+        for (std::size_t k = 0; k < size; ++k) text[k] = static_cast<char16_t>(u'!' + k % 90);
+        text[at] = unit.unit;
+        std::vector<std::uint8_t> out(size + 1, 0xEE);
+        const bool narrowed = NarrowAscii(std::u16string_view(text.data(), size), out.data(), path);
+        EXPECT_EQ(narrowed, unit.ascii) << unit.name << " at " << at << " of " << size;
+        if (narrowed) {
+          EXPECT_TRUE(std::equal(text.begin(), text.end(), out.begin())) << unit.name << " at " << at << " of " << size;
+        }
+        EXPECT_EQ(out[size], 0xEE) << "written past the text: " << unit.name << " at " << at << " of " << size;
+      }
+    }
+  }
+  std::uint8_t untouched = 0xEE;
+  EXPECT_TRUE(NarrowAscii(std::u16string_view(), &untouched, path));
+  EXPECT_EQ(untouched, 0xEE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BatchTest,

@@ -201,6 +201,41 @@ TEST_P(MD5BatchTest, EachResultIsGetSealtextsOwn) {
   EXPECT_EQ(Narrow(results[1].Text), "9A8C499738971C6E25C1C5558288D28F");
 }
 
+// The buffer form: every text where it belongs, a failed one as 32 zero bytes with its error, and
+// a buffer too small refused before anything is written.
+TEST_P(MD5BatchTest, BufferFormWritesEveryTextInItsPlace) {
+  std::vector<std::u16string> passwords;
+  for (int k = 0; k < 600; ++k) passwords.push_back(u"p" + std::u16string(static_cast<std::size_t>(k % 40), u'中'));
+  passwords[7] = std::u16string(32768, u'a');
+  passwords[300] = std::u16string(16384, u'中');
+  passwords[599] = u"password";
+  MD5 md5;
+  std::vector<char> texts(kDigestTextLength * passwords.size() + 1, '#');
+  std::vector<std::int32_t> errors(passwords.size(), -1);
+  md5.GetSealtextBatch(passwords, texts, errors, GetParam());
+  const std::vector<SealtextResult> results = md5.GetSealtextBatch(passwords, GetParam());
+  for (std::size_t i = 0; i < passwords.size(); ++i) {
+    SCOPED_TRACE("password " + std::to_string(i));
+    const std::string text(texts.data() + kDigestTextLength * i, kDigestTextLength);
+    EXPECT_EQ(errors[i], results[i].Error);
+    EXPECT_EQ(text, results[i].Error == 0 ? Narrow(md5.GetSealtext(passwords[i])) : std::string(32, '\0'));
+  }
+  EXPECT_EQ(errors[7], platform::kOverflow);
+  EXPECT_EQ(errors[300], platform::kOverflow);
+  EXPECT_EQ(std::string(texts.data() + kDigestTextLength * 599, kDigestTextLength), "9A8C499738971C6E25C1C5558288D28F");
+  EXPECT_EQ(texts.back(), '#');
+
+  std::vector<char> tooFewTexts(kDigestTextLength * 2 - 1, '#');
+  std::vector<std::int32_t> tooFewErrors(1, -1);
+  const std::u16string two[] = {u"a", u"b"};
+  EXPECT_EQ(platform::ErrorOf([&] { md5.GetSealtextBatch(two, tooFewTexts, errors, GetParam()); }),
+            platform::kInvalidCall);
+  EXPECT_EQ(platform::ErrorOf([&] { md5.GetSealtextBatch(two, texts, tooFewErrors, GetParam()); }),
+            platform::kInvalidCall);
+  EXPECT_EQ(tooFewTexts, std::vector<char>(kDigestTextLength * 2 - 1, '#'));
+  EXPECT_EQ(tooFewErrors[0], -1);
+}
+
 TEST_P(MD5BatchTest, InitialValuesAndCodePageOfTheObject) {
   const std::u16string passwords[] = {u"abc", u"中文"};
   const auto rfc = MD5(kDefaultCodePage, kRfc1321InitialValues).GetSealtextBatch(passwords, GetParam());

@@ -140,6 +140,36 @@ TEST(PasswordBatchTest, FullBatchesDigestInOrderAndAFullBatchTakesNoMore) {
   EXPECT_TRUE(batch.empty());
 }
 
+// The same batch digested into one buffer and through the outcomes gives the same texts; a
+// buffer too small takes nothing and leaves the batch as it was.
+TEST(PasswordBatchTest, TextsInOneBufferAreTheOutcomesTexts) {
+  const auto fill = [](PasswordBatch& batch) {
+    batch.Add(u"password", 0);
+    batch.AddUtf8(Utf8("ab\xFF"), 1);
+    batch.AddUtf8(Utf8("中文"), 2);
+    batch.Add(std::u16string(40, u'x'), 3);
+  };
+  PasswordBatch batch;
+  fill(batch);
+  std::vector<std::string> expected;
+  batch.Digest([&](const PasswordOutcome& o) {
+    EXPECT_EQ(std::string(o.text), Text(o));
+    expected.push_back(o.error == 0 ? Text(o) : std::string(kDigestTextLength, '\0'));
+  });
+  fill(batch);
+  std::vector<char> small(4 * kDigestTextLength - 1);
+  std::vector<std::int32_t> errors(4, -1);
+  EXPECT_EQ(platform::ErrorOf([&] { batch.DigestTexts(small, errors); }), platform::kInvalidCall);
+  EXPECT_FALSE(batch.empty());
+  std::vector<char> texts(4 * kDigestTextLength);
+  batch.DigestTexts(texts, errors);
+  EXPECT_TRUE(batch.empty());
+  EXPECT_EQ(errors, (std::vector<std::int32_t>{0, 5, 0, 0}));
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(std::string(texts.data() + kDigestTextLength * i, kDigestTextLength), expected[i]) << i;
+  }
+}
+
 TEST(PasswordBatchTest, DiscardDropsWhatWasAdded) {
   PasswordBatch batch;
   batch.Add(u"first", 1);

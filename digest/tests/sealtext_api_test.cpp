@@ -187,6 +187,19 @@ TEST(DigestManyTest, EachOutcomeIsWhatDigestGivesOrThrows) {
   EXPECT_EQ(failures, 2 + 8);       // 32,768 "a", 16,384 "中" and the eight of 40,000 "b"
   EXPECT_EQ(outcomes[7].error, 6);  // 16,384 double-byte characters: 32,768 bytes
   EXPECT_TRUE(sealtext.digestMany({}).empty());
+
+  // The buffer form gives the same texts and errors, a failed text as 32 zero bytes.
+  std::vector<char> texts(32 * views.size());
+  std::vector<int> errors(views.size(), -1);
+  sealtext.digestMany(views, texts, errors);
+  for (std::size_t i = 0; i < passwords.size(); ++i) {
+    ASSERT_EQ(errors[i], outcomes[i].error) << "password " << i;
+    const std::u16string text(texts.begin() + 32 * static_cast<std::ptrdiff_t>(i),
+                              texts.begin() + 32 * static_cast<std::ptrdiff_t>(i + 1));
+    ASSERT_EQ(text, errors[i] == 0 ? outcomes[i].text : std::u16string(32, u'\0')) << "password " << i;
+  }
+  std::vector<char> tooSmall(32 * views.size() - 1);
+  EXPECT_EQ(ErrorOf([&] { sealtext.digestMany(views, tooSmall, errors); }), 5);
 }
 
 // --- Wrapping ---

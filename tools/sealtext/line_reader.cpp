@@ -1,6 +1,9 @@
 #include "tools/sealtext/line_reader.h"
 
 #include <poll.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,16 +26,25 @@ std::uint64_t Load8(const std::uint8_t* bytes) {
   return eight;
 }
 
-// The first "\n" in [from, end), or null. Most lines are a password long: eight bytes at a time
-// finds their end sooner than a memchr call, which takes over for long lines.
-const std::uint8_t* FindNewline(const std::uint8_t* from, const std::uint8_t* end) {
-  for (int k = 0; k < 8 && end - from >= 8; ++k, from += 8) {
-    const std::uint64_t x = Load8(from) ^ (kOnes * '\n');
-    // The lowest high bit set marks the first zero byte of x, the first newline.
-    const std::uint64_t zeros = (x - kOnes) & ~x & kHighBits;
-    if (zeros != 0) return from + std::countr_zero(zeros) / 8;
+// Bit k set when bytes[k] is "\n", for the first `size` (at most 64) bytes.
+std::uint64_t NewlineBits(const std::uint8_t* bytes, std::size_t size) {
+#if defined(__SSE2__)
+  if (size == 64) {
+    // SSE2 is part of x86-64: no other path is needed there.
+    const __m128i newline = _mm_set1_epi8('\n');
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+      bits |=
+          static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, newline))))
+          << (16 * k);
+    }
+    return bits;
   }
-  return static_cast<const std::uint8_t*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+#endif
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < size; ++k) bits |= static_cast<std::uint64_t>(bytes[k] == '\n') << k;
+  return bits;
 }
 
 }  // namespace
@@ -64,7 +76,7 @@ bool LineReader::Next(Line& line) {
     atStart_ = false;
   }
   while (true) {
-    const std::uint8_t* newline = FindNewline(buffer + begin_, buffer + end_);
+    const std::uint8_t* newline = FindNewline(begin_);
     if (discarding_) {
       if (newline == nullptr) {
         begin_ = end_;
@@ -99,6 +111,21 @@ bool LineReader::Next(Line& line) {
   }
 }
 
+// Most lines are a password long: the newlines of 64 bytes are found at once and kept as bits, so
+// that the next lines' ends are each one bit away.
+const std::uint8_t* LineReader::FindNewline(std::size_t from) {
+  while (from < end_) {
+    if (from < windowStart_ || from >= windowStart_ + 64) {
+      windowStart_ = from;
+      newlines_ = NewlineBits(buffer_.get() + from, std::min<std::size_t>(64, end_ - from));
+    }
+    const std::uint64_t after = newlines_ >> (from - windowStart_);
+    if (after != 0) return buffer_.get() + from + std::countr_zero(after);
+    from = windowStart_ + 64;
+  }
+  return nullptr;
+}
+
 bool LineReader::InputReady() const {
   if (ended_) return true;
   pollfd input{fd_, POLLIN, 0};
@@ -111,27 +138,37 @@ bool LineReader::InputReady() const {
 
 bool LineReader::Fill() {
   if (ended_) return false;
+  windowStart_ = kNoWindow;  // the bytes move, and more come
   std::uint8_t* const buffer = buffer_.get();
   // Everything before begin_ was handed out and is done with: the unfinished line moves to the
-  // front and what it leaves behind is wiped.
+  // front. What it leaves behind is overwritten by the read, and what the read does not reach is
+  // wiped after it; all of it is wiped before a read that may wait.
   const std::size_t kept = end_ - begin_;
+  std::size_t left = 0;  // the end of what is left behind
   if (begin_ > 0) {
     std::memmove(buffer, buffer + begin_, kept);
-    explicit_bzero(buffer + kept, end_ - kept);
+    left = end_;
     begin_ = 0;
     end_ = kept;
+    if (!InputReady()) {
+      explicit_bzero(buffer + kept, left - kept);
+      left = kept;
+    }
   }
+  const bool keptAscii = allAscii_ || IsAscii({buffer, kept});
   ssize_t count;
   do count = read(fd_, buffer + end_, capacity_ - end_);
   while (count < 0 && errno == EINTR);
+  const std::size_t arrived = count > 0 ? static_cast<std::size_t>(count) : 0;
+  if (left > end_ + arrived) explicit_bzero(buffer + end_ + arrived, left - end_ - arrived);
   if (count <= 0) {
     error_ = count < 0 ? errno : 0;
     ended_ = true;
     return false;
   }
-  end_ += static_cast<std::size_t>(count);
-  bytesRead_ += static_cast<std::uint64_t>(count);
-  allAscii_ = IsAscii({buffer, end_});
+  end_ += arrived;
+  bytesRead_ += arrived;
+  allAscii_ = keptAscii && IsAscii({buffer + kept, arrived});
   return true;
 }
 

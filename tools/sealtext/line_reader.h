@@ -51,6 +51,11 @@ class LineReader {
   std::uint64_t bytesRead() const { return bytesRead_; }
 
  private:
+  // The first "\n" at or after buffer offset `from` among the bytes read, or null.
+  const std::uint8_t* FindNewline(std::size_t from);
+
+  static constexpr std::size_t kNoWindow = static_cast<std::size_t>(-1) / 2;
+
   int fd_;
   std::size_t capacity_;
   std::size_t maxLine_;
@@ -64,6 +69,10 @@ class LineReader {
   bool allAscii_ = false;  // everything in the buffer is ASCII
   int error_ = 0;
   std::uint64_t bytesRead_ = 0;
+  // The newlines among the bytes from windowStart_ up to 64 bytes on (and not past end_ as it was
+  // then), one bit each; found anew after every Fill.
+  std::size_t windowStart_ = kNoWindow;
+  std::uint64_t newlines_ = 0;
 };
 
 }  // namespace sealtext

@@ -74,6 +74,11 @@ class DESKLETS_EXPORT Sealtext {
   // digest() of every password, outcome i for password i, many at once on the CPU's SIMD lanes.
   // A password that fails fails alone; never throws for one password's fault. (C++20: std::span.)
   std::vector<SealtextOutcome> digestMany(std::span<const std::u16string_view> passwords);
+  // digestMany into one buffer, with no string made per password: the 32 upper-case ASCII digits of
+  // password i's digest at texts[32 * i] and 0 at errors[i]; for one that fails, 32 zero bytes and
+  // the error number that digest() would have thrown for it. Throws SealtextError 5, with nothing
+  // written, when texts holds fewer than 32 characters a password or errors fewer than one.
+  void digestMany(std::span<const std::u16string_view> passwords, std::span<char> texts, std::span<int> errors);
 #endif
 
  private:
