@@ -1,4 +1,4 @@
-#include "tools/sealtext/line_reader.h"
+#include "digest/line_reader.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace sealtext {
+namespace digest {
 
 namespace {
 
@@ -35,8 +35,6 @@ const std::uint8_t* FindNewline(const std::uint8_t* from, const std::uint8_t* en
   return static_cast<const std::uint8_t*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
 }
 
-}  // namespace
-
 bool IsAscii(std::span<const std::uint8_t> bytes) {
   std::uint64_t all = 0;
   std::size_t i = 0;
@@ -45,11 +43,21 @@ bool IsAscii(std::span<const std::uint8_t> bytes) {
   return (all & kHighBits) == 0;
 }
 
+}  // namespace
+
 LineReader::LineReader(int fd, std::size_t maxLine, std::size_t capacity)
     : fd_(fd),
       capacity_(std::max<std::size_t>(capacity, 16)),
       maxLine_(std::min(maxLine, capacity_ / 2)),
       buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_)) {}
+
+LineReader::LineReader(std::span<const std::uint8_t> bytes, long firstLine, bool fileStart, std::size_t maxLine,
+                       std::size_t capacity)
+    : LineReader(-1, maxLine, capacity) {
+  memory_ = bytes;
+  lineNumber_ = firstLine - 1;
+  atStart_ = fileStart;
+}
 
 LineReader::~LineReader() { explicit_bzero(buffer_.get(), end_); }
 
@@ -100,7 +108,7 @@ bool LineReader::Next(Line& line) {
 }
 
 bool LineReader::InputReady() const {
-  if (ended_) return true;
+  if (ended_ || fd_ < 0) return true;
   pollfd input{fd_, POLLIN, 0};
   int ready;
   do ready = poll(&input, 1, 0);
@@ -122,8 +130,15 @@ bool LineReader::Fill() {
     end_ = kept;
   }
   ssize_t count;
-  do count = read(fd_, buffer + end_, capacity_ - end_);
-  while (count < 0 && errno == EINTR);
+  if (fd_ < 0) {
+    const std::size_t taken = std::min(memory_.size(), capacity_ - end_);
+    if (taken > 0) std::memcpy(buffer + end_, memory_.data(), taken);
+    memory_ = memory_.subspan(taken);
+    count = static_cast<ssize_t>(taken);
+  } else {
+    do count = read(fd_, buffer + end_, capacity_ - end_);
+    while (count < 0 && errno == EINTR);
+  }
   if (count <= 0) {
     error_ = count < 0 ? errno : 0;
     ended_ = true;
@@ -135,4 +150,4 @@ bool LineReader::Fill() {
   return true;
 }
 
-}  // namespace sealtext
+}  // namespace digest
