@@ -274,20 +274,21 @@ def _prepare_parts(parts: str, job: Dict[str, object], input_path: str) -> None:
     _write_atomically(job_file, lambda f: f.write(json.dumps(job, sort_keys=True).encode("utf-8")))
 
 
-def _finished_part(parts: str, index: int) -> Optional[str]:
-    """The part of the range if one is there whole (as many lines as its name says); a damaged one
-    is removed."""
-    prefix = f"part-{index:08d}-"
+def _finished_parts(parts: str, count: int) -> Dict[int, str]:
+    """The parts there whole (as many lines as their names say), by range; damaged ones are removed."""
+    finished: Dict[int, str] = {}
     for name in os.listdir(parts):
-        if not name.startswith(prefix) or ".tmp" in name:
+        index, _, lines = name.removeprefix("part-").partition("-")
+        if not name.startswith("part-") or ".tmp" in name or not index.isdigit() or int(index) >= count:
             continue
         path = os.path.join(parts, name)
         with open(path, "rb") as f:
-            lines = sum(block.count(b"\n") for block in iter(lambda: f.read(1 << 20), b""))
-        if name[len(prefix):] == str(lines):
-            return path
-        os.unlink(path)
-    return None
+            found = sum(block.count(b"\n") for block in iter(lambda: f.read(1 << 20), b""))
+        if lines == str(found) and int(index) not in finished:
+            finished[int(index)] = path
+        else:
+            os.unlink(path)
+    return finished
 
 
 def _window(client) -> int:
@@ -318,8 +319,8 @@ def wrap_file(input_path: str, output_path: str, client, *, blocksize: int = DEF
     with _open_input(input_path) as f:
         ranges = _cut(f, input_path, blocksize)
         _prepare_parts(parts, _job_record(ranges, blocksize, memory_kib, iterations, parallelism), input_path)
-        finished = {index: _finished_part(parts, index) for index in range(len(ranges))}
-        missing = [index for index, part in finished.items() if part is None]
+        finished = _finished_parts(parts, len(ranges))
+        missing = [index for index in range(len(ranges)) if index not in finished]
 
         def changed_during_run(index: int) -> InputChanged:
             return InputChanged(f"{input_path}: changed during the run: {ranges[index].describe(index)} differs; "
