@@ -20,8 +20,7 @@ from typing import Iterable, List, NamedTuple, Optional
 from . import _sealtext
 from ._sealtext import SealtextError
 
-__all__ = ["SealtextError", "StoredDigestLine", "digest", "digest_many", "read_stored_digests", "verify", "verify_wrapped",
-           "wrap"]
+__all__ = ["SealtextError", "digest", "digest_many", "read_stored_digests", "verify", "verify_wrapped", "wrap"]
 
 
 def digest(password: str, codepage: int = 936) -> str:
@@ -60,7 +59,7 @@ def wrap(digest: str, *, memory_kib: int = 19456, iterations: int = 2, paralleli
 
 
 class StoredDigestLine(NamedTuple):
-    """A line of a file of stored digests: ``id`` and ``digest`` (32 upper-case digits) when it was
+    """What ``read_stored_digests`` gives for a line of a file of stored digests: ``id`` and ``digest`` (32 upper-case digits) when it was
     accepted, else ``fault``, the reason, which never quotes the line."""
 
     line: int  # from 1
