@@ -42,9 +42,12 @@ def main(argv=None) -> int:
         check_paths(args.input, args.output)
         wrap("0" * 32, memory_kib=args.memory_kib, iterations=args.iterations, parallelism=args.parallelism)
         from distributed import Client
+        from distributed.utils import silence_logging
 
+        # Dask's own log lines (a worker lost, keys rescheduled) would come between ours: what
+        # stops the job is reported here, in one line.
+        silence_logging(logging.CRITICAL)
         if args.local is not None:
-            # Dask's own log lines would come between ours; a failure is reported here, in one line.
             cluster = local_cluster(args.local, args.threads_per_worker, silence_logs=logging.CRITICAL)
             client = Client(cluster)
         else:
