@@ -3,7 +3,9 @@
 #include <string.h>  // explicit_bzero
 
 #include "digest/digest_text.h"
+#include "digest/line_reader.h"
 #include "digest/md5.h"
+#include "digest/stored_lines.h"
 #include "digest/wrap.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -126,6 +128,23 @@ bool verifySealtext(std::u16string_view password, std::string_view stored, int c
 bool verifySealtextUtf8(std::string_view password, std::string_view stored, int codePage) {
   const Utf16Password text(password);
   return verifySealtext(text.text, stored, codePage);
+}
+
+std::vector<SealtextStoredLine> readStoredSealtexts(std::string_view text, long firstLine, bool fileStart) {
+  digest::LineReader reader({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, firstLine, fileStart,
+                            digest::kMaxDigestLine);
+  std::vector<SealtextStoredLine> lines;
+  digest::LineReader::Line line;
+  while (true) {
+    while (reader.Next(line)) {
+      const digest::StoredLine stored = digest::ParseStoredLine(line);
+      if (stored.kind == digest::StoredLine::Kind::Digest)
+        lines.push_back({line.number, digest::StoredLineId(stored, line.number), stored.digest, {}});
+      else if (stored.kind == digest::StoredLine::Kind::Malformed) lines.push_back({line.number, {}, {}, stored.fault});
+    }
+    if (reader.ended()) return lines;
+    reader.Fill();
+  }
 }
 
 }  // namespace desklets

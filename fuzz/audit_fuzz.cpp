@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "digest/digest_text.h"
-#include "tools/sealtext/line_reader.h"
-#include "tools/sealtext/stored_digests.h"
+#include "digest/line_reader.h"
+#include "digest/stored_lines.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ int Digit(char c) {
 }
 
 void Check(std::string_view text) {
-  const sealtext::StoredLine line = sealtext::ParseStoredLine(text);
+  const digest::StoredLine line = digest::ParseStoredLine(text);
   if (text.empty()) {
-    if (line.kind != sealtext::StoredLine::Kind::Empty) std::abort();
+    if (line.kind != digest::StoredLine::Kind::Empty) std::abort();
     return;
   }
   const std::size_t tab = text.find('\t');
@@ -38,10 +38,10 @@ void Check(std::string_view text) {
   bool digest = tab != 0 && field.size() == 32;
   for (std::size_t i = 0; digest && i < field.size(); ++i) digest = Digit(field[i]) >= 0;
   if (!digest) {
-    if (line.kind != sealtext::StoredLine::Kind::Malformed || std::strlen(line.fault) == 0) std::abort();
+    if (line.kind != digest::StoredLine::Kind::Malformed || std::strlen(line.fault) == 0) std::abort();
     return;
   }
-  if (line.kind != sealtext::StoredLine::Kind::Digest) std::abort();
+  if (line.kind != digest::StoredLine::Kind::Digest) std::abort();
   if (line.id != (tab == std::string_view::npos ? std::string_view() : text.substr(0, tab))) std::abort();
   for (std::size_t i = 0; i < 16; ++i) {
     if (line.digest[i] != Digit(field[2 * i]) * 16 + Digit(field[2 * i + 1])) std::abort();
@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (write(fds[1], data, size) != static_cast<ssize_t>(size)) std::abort();
   close(fds[1]);
   {
-    sealtext::LineReader reader(fds[0], sealtext::kMaxDigestLine, 2 * sealtext::kMaxDigestLine);
-    sealtext::LineReader::Line line;
+    digest::LineReader reader(fds[0], digest::kMaxDigestLine, 2 * digest::kMaxDigestLine);
+    digest::LineReader::Line line;
     while (true) {
       while (reader.Next(line)) {
         if (line.refused) continue;

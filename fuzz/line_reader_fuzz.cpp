@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/sealtext/line_reader.h"
+#include "digest/line_reader.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ std::vector<ModelLine> Model(std::string_view input, std::size_t maxLine) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const std::size_t maxLine = data[0] == 0xFF ? 131068 : 1 + data[0] % 64;
-  const std::size_t capacity = data[0] == 0xFF ? sealtext::LineReader::kCapacity : std::size_t{128} << (data[0] / 64);
+  const std::size_t capacity = data[0] == 0xFF ? digest::LineReader::kCapacity : std::size_t{128} << (data[0] / 64);
   const std::uint8_t cutSeed = data[1];
   const std::uint8_t cutSpread = data[2];
   const std::string_view input(reinterpret_cast<const char*>(data + 3), size - 3);
@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (pipe(fds) != 0) std::abort();
   std::vector<ModelLine> read;
   {
-    sealtext::LineReader reader(fds[0], maxLine, capacity);
-    sealtext::LineReader::Line line;
+    digest::LineReader reader(fds[0], maxLine, capacity);
+    digest::LineReader::Line line;
     const auto takeLines = [&] {
       while (reader.Next(line)) {
         if (line.refused && !line.bytes.empty()) std::abort();

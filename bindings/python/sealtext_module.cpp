@@ -269,6 +269,40 @@ std::string wrap(const py::handle& digestText, const py::handle& memoryKiB, cons
   return desklets::wrapSealtext(text.view(), parameters);
 }
 
+// The stored-digest lines of a bytes object, as the command reads them: a list of
+// (line, id, digest, fault) tuples, id a bytes and digest its 32 upper-case digits for an accepted
+// line, fault the reason (else None) for a refused one.
+py::list readStoredDigests(const py::handle& data, const py::handle& firstLine, const py::handle& fileStart) {
+  if (!PyBytes_Check(data.ptr())) {
+    PyErr_Format(PyExc_TypeError, "data must be bytes, not %.100s", Py_TYPE(data.ptr())->tp_name);
+    throw py::error_already_set();
+  }
+  if (!PyBool_Check(fileStart.ptr())) {
+    PyErr_Format(PyExc_TypeError, "file_start must be bool, not %.100s", Py_TYPE(fileStart.ptr())->tp_name);
+    throw py::error_already_set();
+  }
+  const long first = intArgument<long>(firstLine, "first_line");
+  if (first < 1) throw desklets::SealtextError(5, "first_line must be 1 or more");
+  const std::string_view bytes(PyBytes_AS_STRING(data.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
+  std::vector<desklets::SealtextStoredLine> lines;
+  {
+    py::gil_scoped_release unlocked;  // the bytes object cannot change
+    lines = desklets::readStoredSealtexts(bytes, first, fileStart.ptr() == Py_True);
+  }
+  py::list result;
+  for (desklets::SealtextStoredLine& line : lines) {
+    if (line.fault.empty()) {
+      std::string text = desklets::sealtextText(line.digest);
+      result.append(py::make_tuple(line.line, py::bytes(line.id), py::str(text), py::none()));
+      wipe(text.data(), text.size());
+    } else {
+      result.append(py::make_tuple(line.line, py::bytes(), py::str(), py::str(line.fault)));
+    }
+    wipe(line.digest.data(), line.digest.size());
+  }
+  return result;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_sealtext, m) {
@@ -301,4 +335,5 @@ PYBIND11_MODULE(_sealtext, m) {
   m.def("verify", &verify, "verify(password, digest, codepage)");
   m.def("verify_wrapped", &verifyWrapped, "verify_wrapped(password, wrapped, codepage)");
   m.def("wrap", &wrap, "wrap(digest, memory_kib, iterations, parallelism)");
+  m.def("read_stored_digests", &readStoredDigests, "read_stored_digests(data, first_line, file_start)");
 }

@@ -388,4 +388,39 @@ TEST(MalformedStoredTest, TheUnspoiledRowIsAccepted) {
   EXPECT_EQ(ErrorOf([&] { EXPECT_FALSE(desklets::verifySealtext(u"password", kGood)); }), 0);
 }
 
+// The lines of a file of stored digests, across more than the reader's buffer holds at once (1 MiB),
+// numbered from where the caller says; refused lines keep their numbers and nothing of their text.
+TEST(ReadStoredSealtextsTest, NumbersEveryLineAcrossRefillsAndQuotesNoRefusedOne) {
+  const std::string digest = "9A8C499738971C6E25C1C5558288D28F";
+  std::string text;
+  constexpr long kLines = 40000;  // about 1.6 MB
+  for (long i = 0; i < kLines; ++i) {
+    if (i % 1000 == 999) text += "secret-" + std::to_string(i) + "\n";
+    else if (i % 1000 == 500) text += digest + "\r\n";
+    else text += "user" + std::to_string(i) + "\t" + digest + "\n";
+  }
+  const std::vector<desklets::SealtextStoredLine> lines = desklets::readStoredSealtexts(text, 11, false);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines));
+  for (long i = 0; i < kLines; ++i) {
+    const desklets::SealtextStoredLine& line = lines[static_cast<std::size_t>(i)];
+    ASSERT_EQ(line.line, 11 + i);
+    if (i % 1000 == 999) {
+      EXPECT_TRUE(line.id.empty());
+      EXPECT_EQ(line.fault.find("secret"), std::string::npos);
+      EXPECT_FALSE(line.fault.empty());
+    } else {
+      EXPECT_EQ(line.id, i % 1000 == 500 ? std::to_string(11 + i) : "user" + std::to_string(i));
+      EXPECT_EQ(desklets::sealtextText(line.digest), digest);
+      EXPECT_TRUE(line.fault.empty());
+    }
+  }
+}
+
+TEST(ReadStoredSealtextsTest, ByteOrderMarkOnlyAtTheStartOfTheFile) {
+  const std::string line = "\xEF\xBB\xBFid\t9A8C499738971C6E25C1C5558288D28F";
+  ASSERT_EQ(desklets::readStoredSealtexts(line).size(), 1u);
+  EXPECT_EQ(desklets::readStoredSealtexts(line)[0].id, "id");
+  EXPECT_EQ(desklets::readStoredSealtexts(line, 5, false)[0].id, "\xEF\xBB\xBFid");
+}
+
 }  // namespace

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "digest/line_reader.h"
+#include "digest/stored_lines.h"
 #include "platform/error.h"
-#include "tools/sealtext/line_reader.h"
 #include "tools/sealtext/output.h"
 #include "tools/sealtext/password_lines.h"
-#include "tools/sealtext/stored_digests.h"
 
 namespace sealtext {
 
@@ -145,7 +145,7 @@ int RunWrap(const WrapOptions& options) {
   for (std::size_t k = 0; k < jobs; ++k) workers.emplace_back([&window] { window.Work(); });
 
   Output out(STDOUT_FILENO);
-  LineReader reader(STDIN_FILENO, kMaxDigestLine);
+  digest::LineReader reader(STDIN_FILENO, digest::kMaxDigestLine);
   long skipped = 0;
   // Writes one done line; false once output cannot be written.
   const auto write = [&](Slot& slot) {
@@ -163,7 +163,7 @@ int RunWrap(const WrapOptions& options) {
   };
 
   bool written = true;
-  LineReader::Line line;
+  digest::LineReader::Line line;
   while (written) {
     // Whatever is done goes out first, in order.
     while (written) {
@@ -182,14 +182,14 @@ int RunWrap(const WrapOptions& options) {
         ++skipped;
         Message("wrap: line " + std::to_string(line.number) + ": " + why + "; line skipped");
       };
-      const StoredLine stored = ParseStoredLine(line);
-      if (stored.kind == StoredLine::Kind::Empty) continue;
-      if (stored.kind == StoredLine::Kind::Malformed) {
+      const digest::StoredLine stored = digest::ParseStoredLine(line);
+      if (stored.kind == digest::StoredLine::Kind::Empty) continue;
+      if (stored.kind == digest::StoredLine::Kind::Malformed) {
         skip(stored.fault);
         continue;
       }
       slot->line = line.number;
-      slot->id = stored.id.empty() ? std::to_string(line.number) : std::string(stored.id);
+      slot->id = digest::StoredLineId(stored, line.number);
       slot->digest = stored.digest;
       window.Filled();
       continue;

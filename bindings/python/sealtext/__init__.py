@@ -15,12 +15,12 @@ Errors the digest raises are ``SealtextError`` (a ValueError) with the run-time 
 password whose code-page form has 32,768 bytes or more. No message ever shows a password.
 """
 
-from typing import Iterable, List, Optional
+from typing import Iterable, List, NamedTuple, Optional
 
 from . import _sealtext
 from ._sealtext import SealtextError
 
-__all__ = ["SealtextError", "digest", "digest_many", "verify", "verify_wrapped", "wrap"]
+__all__ = ["SealtextError", "digest", "digest_many", "read_stored_digests", "verify", "verify_wrapped", "wrap"]
 
 
 def digest(password: str, codepage: int = 936) -> str:
@@ -56,3 +56,21 @@ def wrap(digest: str, *, memory_kib: int = 19456, iterations: int = 2, paralleli
     ``$sealtext-argon2id$v=19$m=19456,t=2,p=1$<salt>$<hash>``. The defaults are OWASP's; the
     parameters are recorded in the text. Runs without the interpreter lock."""
     return _sealtext.wrap(digest, memory_kib, iterations, parallelism)
+
+
+class StoredDigestLine(NamedTuple):
+    """What ``read_stored_digests`` gives for a line of a file of stored digests: ``id`` and ``digest`` (32 upper-case digits) when it was
+    accepted, else ``fault``, the reason, which never quotes the line."""
+
+    line: int  # from 1
+    id: bytes  # a bare digest's ID is its line number
+    digest: str
+    fault: Optional[str]
+
+
+def read_stored_digests(data: bytes, *, first_line: int = 1, file_start: bool = True) -> List[StoredDigestLine]:
+    """The ``ID<TAB>DIGEST`` (or bare ``DIGEST``) lines of ``data`` as ``sealtext wrap`` and
+    ``sealtext audit`` read them, empty lines passed over. ``data`` holds whole lines of a file, the
+    first of them line ``first_line``; a UTF-8 byte order mark is passed over only at the start of
+    the file (``file_start``)."""
+    return [StoredDigestLine(*line) for line in _sealtext.read_stored_digests(data, first_line, file_start)]

@@ -3,20 +3,31 @@
 import concurrent.futures
 import os
 import random
+import resource
+import shutil
 import signal
 import subprocess
 import sys
+import uuid
 
+import cloudpickle
+import dask
 import distributed
 import pytest
 
 import sealtext
-from sealtext.dask import JobMismatch, MalformedInput, byte_ranges, local_cluster, wrap_file, wrap_range
+from sealtext.dask import (InputChanged, JobError, JobMismatch, MalformedInput, local_cluster, read_ranges, wrap_file,
+                           wrap_lines)
+
+# The workers cannot import this file: what it sends them (plugins, the steps they run) goes by value.
+cloudpickle.register_pickle_by_value(sys.modules[__name__])
 
 # Small Argon2id parameters: the tests are about the partitions, not the cost.
 SMALL = dict(memory_kib=8, iterations=1, parallelism=1)
+SMALL_OPTIONS = ["--memory-kib", "8", "--iterations", "1"]
 # Bounds every wait on the cluster, so that a fault fails a test instead of hanging it.
 JOB_TIMEOUT = 120
+DIGEST = sealtext.digest("abc")
 
 
 @pytest.fixture(scope="module")
@@ -55,19 +66,23 @@ def make_input(path, count, seed=1):
     rows = []
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         for i in range(count):
-            ident = f"user{i}" + "x" * rng.randrange(0, 40) + ("\tteam" if i % 7 == 0 else "")
+            ident = f"user{i}" + "x" * rng.randrange(0, 40)
             password = f"pw-{i}-{rng.randrange(10**6)}"
             f.write(f"{ident}\t{sealtext.digest(password)}\n")
             rows.append((ident, password))
     return rows
 
 
-def run_command(arguments, cwd):
-    """python3 -m sealtext.dask with this package, whatever the folder it runs in."""
+def package_environment():
     package_root = os.path.dirname(os.path.dirname(os.path.abspath(sealtext.__file__)))
-    environment = dict(os.environ, PYTHONPATH=os.pathsep.join(filter(None, [package_root, os.environ.get("PYTHONPATH")])))
-    return subprocess.run([sys.executable, "-m", "sealtext.dask", *arguments], cwd=cwd, env=environment,
-                          capture_output=True, text=True, timeout=JOB_TIMEOUT)
+    return dict(os.environ, PYTHONPATH=os.pathsep.join(filter(None, [package_root, os.environ.get("PYTHONPATH")])))
+
+
+def run_command(arguments, cwd, **kwargs):
+    """python3 -m sealtext.dask with this package, whatever the folder it runs in."""
+    kwargs.setdefault("capture_output", True)
+    return subprocess.run([sys.executable, "-m", "sealtext.dask", *arguments], cwd=cwd, env=package_environment(),
+                          text=True, timeout=JOB_TIMEOUT, **kwargs)
 
 
 def run_job(*args, **kwargs):
@@ -82,35 +97,114 @@ def check_output(path, rows):
     assert lines.pop() == ""
     assert len(lines) == len(rows)
     for line, (ident, password) in zip(lines, rows):
-        got_ident, _, wrapped = line.rpartition("\t")
+        got_ident, _, wrapped = line.partition("\t")
         assert got_ident == ident
         assert wrapped.startswith("$sealtext-argon2id$v=19$m=8,t=1,p=1$")
         assert sealtext.verify_wrapped(password, wrapped)
 
 
-@pytest.mark.parametrize("size, blocksize", [(0, 10), (1, 10), (10, 10), (11, 10), (95, 10)])
-def test_byte_ranges_cover_the_file_once(size, blocksize):
-    ranges = byte_ranges(size, blocksize)
-    assert [b for r in ranges for b in range(*r)] == list(range(size))
+def one_line(stderr):
+    """The one line a failure writes, and nothing else: no traceback, no log of Dask's."""
+    assert stderr.endswith("\n") and stderr.count("\n") == 1, stderr
+    return stderr
 
 
-def test_every_line_belongs_to_exactly_one_range(tmp_path):
+def ranges_of(path, blocksize):
+    with open(path, "rb") as f:
+        return list(read_ranges(f, blocksize))
+
+
+def test_ranges_are_whole_lines_that_cover_the_file_once(tmp_path):
     # Lines of every length against block sizes that cut them at every place, a line end among them.
     path = tmp_path / "in.tsv"
     rows = make_input(path, 60)
-    size = path.stat().st_size
-    for blocksize in (1, 2, 7, 33, 64, 1000, size, size + 1):
-        lines = b"".join(wrap_range(str(path), start, end, **SMALL) for start, end in byte_ranges(size, blocksize))
-        assert [line.rpartition(b"\t")[0].decode() for line in lines.splitlines()] == [r[0] for r in rows], blocksize
+    text = path.read_bytes()
+    for blocksize in (1, 2, 7, 33, 64, 1000, len(text), len(text) + 1):
+        ranges = ranges_of(path, blocksize)
+        assert b"".join(data for _, data in ranges) == text
+        assert all(data.endswith(b"\n") for _, data in ranges)
+        assert [r.first_line for r, _ in ranges] == [1 + text[:r.start].count(b"\n") for r, _ in ranges]
+        lines = b"".join(wrap_lines(data, r.first_line, r.start == 0, **SMALL) for r, data in ranges)
+        assert [line.partition(b"\t")[0].decode() for line in lines.splitlines()] == [r[0] for r in rows], blocksize
 
 
-def test_lines_with_crlf_blank_lines_and_no_last_line_end(tmp_path):
-    path = tmp_path / "in.tsv"
-    digest = sealtext.digest("abc")
-    path.write_bytes(f"a\t{digest}\r\n\nb\t{digest.lower()}\n\r\nc\t{digest}".encode())
-    out = wrap_range(str(path), 0, path.stat().st_size, **SMALL).decode().splitlines()
+def test_lines_with_crlf_blank_lines_and_no_last_line_end():
+    data = f"a\t{DIGEST}\r\n\nb\t{DIGEST.lower()}\n\r\nc\t{DIGEST}".encode()
+    out = wrap_lines(data, 1, True, **SMALL).decode().splitlines()
     assert [line.split("\t")[0] for line in out] == ["a", "b", "c"]
     assert all(sealtext.verify_wrapped("abc", line.split("\t")[1]) for line in out)
+
+
+def sealtext_wrap(data):
+    """What `sealtext wrap` makes of the lines: the IDs it wrote, and the numbers of the lines it refused."""
+    command = os.environ.get("SEALTEXT_COMMAND")
+    if not command:
+        pytest.skip("SEALTEXT_COMMAND names no sealtext command")
+    done = subprocess.run([command, "wrap", "--jobs", "1", "--argon2", "m=8,t=1,p=1"], input=data,
+                          capture_output=True, timeout=JOB_TIMEOUT)
+    assert done.returncode in (0, 1), done.stderr
+    ids = [line.partition(b"\t")[0] for line in done.stdout.splitlines()]
+    refused = [int(line.split(b": ")[2].removeprefix(b"line ")) for line in done.stderr.splitlines()]
+    return ids, refused
+
+
+D = DIGEST.encode()
+
+# Lines that were read one way by `sealtext wrap` and another by the Dask job.
+READER_CASES = [
+    pytest.param(b"alice\t" + D + b"\rbob\t" + D + b"\n", id="bare-cr-joins-two-records"),
+    pytest.param(b"\xef\xbb\xbfa\t" + D + b"\n", id="byte-order-mark"),
+    pytest.param(b"a\t" + D + b"\n" * 20 + b"\xef\xbb\xbfb\t" + D + b"\n", id="byte-order-mark-after-the-start"),
+    pytest.param(b"\t" + D + b"\nb\t" + D + b"\n", id="empty-id"),
+    pytest.param(b"a\t" + D + b"\t" + D + b"\n", id="extra-tab"),
+    pytest.param(b"team\tuser\t" + D + b"\n", id="tab-in-id"),
+    pytest.param(D + b"\nb\t" + D + b"\n\n" + D.lower() + b"\n", id="bare-digests"),
+    pytest.param(b"a\t" + D + b"\r\n\r\n\nb\t" + D, id="crlf-blank-lines-no-last-end"),
+    pytest.param(b"a" * 5000 + b"\t" + D + b"\nb\t" + D + b"\n", id="over-long"),
+    pytest.param(b"b\t" + D + b"\n" + b"a" * 70000 + b"\t" + D + b"\nc\t" + D + b"\n", id="longer-than-a-range"),
+    pytest.param(b"a\t " + D + b"\n", id="space-before-digest"),
+    pytest.param(b"a\t" + D + b"\r", id="cr-at-the-end"),
+    pytest.param(b"\x00\xff\xfe\t" + D + b"\n", id="nul-and-non-utf8-id"),
+]
+
+
+@pytest.mark.parametrize("data", READER_CASES)
+def test_the_module_reads_lines_as_the_command_does(data):
+    ids, refused = sealtext_wrap(data)
+    lines = sealtext.read_stored_digests(data)
+    assert [line.id for line in lines if line.fault is None] == ids
+    assert [line.line for line in lines if line.fault is not None] == refused
+    assert all(line.digest == DIGEST for line in lines if line.fault is None)
+
+
+@pytest.mark.parametrize("data", READER_CASES)
+def test_the_job_reads_lines_as_the_command_does(tmp_path, client, data):
+    ids, refused = sealtext_wrap(data)
+    (tmp_path / "in.tsv").write_bytes(data)
+    output = tmp_path / "out.tsv"
+    if refused:
+        # A refused line stops the job, naming it; nothing of the input reaches an output.
+        with pytest.raises(MalformedInput) as raised:
+            run_job(str(tmp_path / "in.tsv"), str(output), client, blocksize=16, **SMALL)
+        assert raised.value.line in refused
+        assert f"line {raised.value.line}: " in str(raised.value) and str(tmp_path / "in.tsv") in str(raised.value)
+        assert not output.exists()
+        return
+    summary = run_job(str(tmp_path / "in.tsv"), str(output), client, blocksize=16, **SMALL)
+    lines = output.read_bytes().splitlines()
+    assert summary.lines == len(lines)
+    assert [line.partition(b"\t")[0] for line in lines] == ids
+    assert all(sealtext.verify_wrapped("abc", line.partition(b"\t")[2].decode()) for line in lines)
+
+
+def test_the_reader_checks_its_arguments():
+    with pytest.raises(TypeError, match="data must be bytes"):
+        sealtext.read_stored_digests(f"a\t{DIGEST}\n")
+    with pytest.raises(sealtext.SealtextError, match="first_line"):
+        sealtext.read_stored_digests(b"", first_line=0)
+    # Numbers go on from first_line; a byte order mark counts only at the start of the file.
+    lines = sealtext.read_stored_digests(b"\xef\xbb\xbf" + D + b"\n", first_line=7, file_start=False)
+    assert [(line.line, line.fault is not None) for line in lines] == [(7, True)]
 
 
 def test_the_whole_file_in_order_on_two_workers(tmp_path, client):
@@ -132,36 +226,112 @@ def test_an_empty_file_gives_an_empty_output(tmp_path, client):
     assert (tmp_path / "out.tsv").read_bytes() == b""
 
 
+class RangePlugin(distributed.WorkerPlugin):
+    """Puts a step in front of the job's task on every worker, for the range that starts at line
+    ``line``. Dask keeps the functions it has unpickled; that cache is emptied, as Dask itself does
+    after an upload, so that the next task finds the function put here."""
+
+    name = "sealtext-test-range"
+
+    def __init__(self, line, step):
+        self.line = line
+        self.step = step
+
+    def setup(self, worker):
+        import sealtext.dask as job
+        from distributed.worker import cache_loads
+
+        original = job.wrap_lines
+
+        def wrap_lines(data, first_line, *rest):
+            if first_line == self.line:
+                self.step(worker)
+            return original(data, first_line, *rest)
+
+        self.original = original
+        job.wrap_lines = wrap_lines
+        cache_loads.data.clear()
+
+    def teardown(self, worker):
+        import sealtext.dask as job
+        from distributed.worker import cache_loads
+
+        job.wrap_lines = self.original
+        cache_loads.data.clear()
+
+
+class Hold:
+    """Holds the range on the worker that runs it until that worker is killed: the first worker to
+    run it says where it is and waits; a worker that runs it after the kill goes on."""
+
+    def __init__(self):
+        self.held = f"sealtext-test-held-{uuid.uuid4().hex}"
+        self.killed = f"sealtext-test-killed-{uuid.uuid4().hex}"
+
+    def __call__(self, worker):
+        if not distributed.Event(self.killed).is_set():
+            distributed.Variable(self.held).set(worker.address)
+            distributed.Event(self.killed).wait()
+
+
 def test_a_worker_killed_mid_run_loses_nothing(tmp_path, client):
-    rows = make_input(tmp_path / "in.tsv", 600)
+    path = tmp_path / "in.tsv"
+    rows = make_input(path, 600)
     output = tmp_path / "out.tsv"
-    pids = client.run(os.getpid)
-    killed = {}
+    ranges = ranges_of(path, 256)
+    hold = Hold()
+    client.register_worker_plugin(RangePlugin(ranges[len(ranges) // 2][0].first_line, hold))
+    try:
+        pids = client.run(os.getpid)
+        with concurrent.futures.ThreadPoolExecutor(1) as pool:
+            job = pool.submit(wrap_file, str(path), str(output), client, blocksize=256, **SMALL)
+            holder = distributed.Variable(hold.held, client=client).get(timeout=JOB_TIMEOUT)
+            os.kill(pids[holder], signal.SIGKILL)
+            distributed.Event(hold.killed, client=client).set()
+            summary = job.result(timeout=JOB_TIMEOUT)
+        assert summary.lines == 600 and summary.resumed == 0
+        check_output(output, rows)
+        # The nanny started a new worker in its place.
+        client.wait_for_workers(2, timeout=JOB_TIMEOUT)
+        assert pids[holder] not in client.run(os.getpid).values()
+    finally:
+        client.unregister_worker_plugin(RangePlugin.name)
 
-    def kill_a_busy_worker(index):
-        if killed:
-            return
-        # A worker that is running one of our ranges or holds the result of one not yet written.
-        busy = {address: keys for address, keys in client.processing().items() if keys}
-        for address, keys in client.has_what().items():
-            if keys:
-                busy.setdefault(address, keys)
-        address = sorted(busy)[0]
-        killed.update(address=address, pid=pids[address], after=index, keys=list(busy[address]))
-        os.kill(pids[address], signal.SIGKILL)
 
-    summary = run_job(str(tmp_path / "in.tsv"), str(output), client, blocksize=256, on_part=kill_a_busy_worker,
-                      **SMALL)
-    assert killed["keys"], "the killed worker held no range"
-    assert summary.lines == 600 and summary.resumed == 0
-    check_output(output, rows)
-    # The nanny started a new worker in its place.
-    client.wait_for_workers(2, timeout=JOB_TIMEOUT)
-    assert killed["pid"] not in client.run(os.getpid).values()
+def die(worker):
+    os.kill(os.getpid(), signal.SIGKILL)
+
+
+def test_a_range_that_kills_every_worker_fails_in_one_line(tmp_path):
+    path = tmp_path / "in.tsv"
+    make_input(path, 120)
+    ranges = ranges_of(path, 1024)
+    # One retry after the first death, not Dask's three: the test is about the report.
+    with dask.config.set({"distributed.scheduler.allowed-failures": 1}):
+        own = local_cluster(1)
+    try:
+        with distributed.Client(own, timeout=30) as connected:
+            connected.register_worker_plugin(RangePlugin(ranges[2][0].first_line, die))
+            done = run_command([str(path), "out.tsv", "--scheduler", own.scheduler_address, "--blocksize", "1024",
+                                *SMALL_OPTIONS], tmp_path)
+    finally:
+        own.close(timeout=30)
+    assert done.returncode == 1
+    assert one_line(done.stderr).startswith(f"sealtext.dask: {path}: range 2 (bytes {ranges[2][0].start} to ")
+    assert "every worker that ran it died" in done.stderr
+    assert not (tmp_path / "out.tsv").exists()
 
 
 class Stop(Exception):
     pass
+
+
+def stop_after(parts, count):
+    def on_part(index):
+        if len(list(parts.glob("part-*"))) == count:
+            raise Stop
+
+    return on_part
 
 
 def test_a_rerun_resumes_from_the_finished_parts(tmp_path, client):
@@ -169,12 +339,8 @@ def test_a_rerun_resumes_from_the_finished_parts(tmp_path, client):
     output = tmp_path / "out.tsv"
     parts = tmp_path / "out.tsv.parts"
 
-    def stop_after_five(index):
-        if len(list(parts.glob("part-*"))) == 5:
-            raise Stop
-
     with pytest.raises(Stop):
-        run_job(str(tmp_path / "in.tsv"), str(output), client, blocksize=300, on_part=stop_after_five, **SMALL)
+        run_job(str(tmp_path / "in.tsv"), str(output), client, blocksize=300, on_part=stop_after(parts, 5), **SMALL)
     assert not output.exists()
     finished = {p.name: p.read_bytes() for p in parts.glob("part-*")}
     assert len(finished) == 5
@@ -210,6 +376,75 @@ def test_parts_of_another_job_are_refused(tmp_path, client):
     assert not output.exists()
 
 
+def change_a_byte(path, line_number):
+    """The digest on that line, one digit changed: same size, and the time set back as `cp -p` would."""
+    before = os.stat(path)
+    lines = path.read_bytes().split(b"\n")
+    ident, _, digest = lines[line_number - 1].partition(b"\t")
+    lines[line_number - 1] = ident + b"\t" + (b"1" if digest[:1] != b"1" else b"2") + digest[1:]
+    path.write_bytes(b"\n".join(lines))
+    os.utime(path, ns=(before.st_atime_ns, before.st_mtime_ns))
+    assert os.stat(path).st_size == before.st_size
+
+
+def range_holding(path, blocksize, line_number):
+    for index, (found, data) in enumerate(ranges_of(path, blocksize)):
+        if found.first_line <= line_number < found.first_line + data.count(b"\n"):
+            return index, found
+    raise AssertionError(line_number)
+
+
+def test_a_resume_over_a_changed_input_is_refused_naming_the_range(tmp_path, client):
+    path = tmp_path / "in.tsv"
+    make_input(path, 300)
+    output = tmp_path / "out.tsv"
+    parts = tmp_path / "out.tsv.parts"
+    with pytest.raises(Stop):
+        run_job(str(path), str(output), client, blocksize=300, on_part=stop_after(parts, 5), **SMALL)
+    index, changed = range_holding(path, 300, 200)
+    change_a_byte(path, 200)
+    with pytest.raises(InputChanged) as raised:
+        run_job(str(path), str(output), client, blocksize=300, **SMALL)
+    assert f"{path}: changed since the parts in {parts} were made: range {index} (bytes {changed.start} " in str(raised.value)
+    assert not output.exists()
+    assert len(list(parts.glob("part-*"))) == 5
+
+
+def rewrite_line(line_number):
+    def change(path):
+        change_a_byte(path, line_number)
+
+    return change
+
+
+def replace_by_rename(path):
+    text = path.read_bytes()
+    (path.parent / "new.tsv").write_bytes(text)
+    os.replace(path.parent / "new.tsv", path)
+
+
+@pytest.mark.parametrize("change, message", [
+    pytest.param(rewrite_line(5), "changed during the run: range 0 ", id="in-a-range-already-read"),
+    pytest.param(rewrite_line(590), "changed during the run: range ", id="in-a-range-not-yet-read"),
+    pytest.param(replace_by_rename, "was replaced during the run", id="a-new-file-renamed-over-it"),
+])
+def test_an_input_that_changes_during_the_run_fails_before_the_join(tmp_path, client, change, message):
+    path = tmp_path / "in.tsv"
+    make_input(path, 600)
+    output = tmp_path / "out.tsv"
+    changed = []
+
+    def on_part(index):
+        if not changed:
+            change(path)
+            changed.append(index)
+
+    with pytest.raises(JobError, match=message):
+        run_job(str(path), str(output), client, blocksize=256, on_part=on_part, **SMALL)
+    assert changed
+    assert not output.exists()
+
+
 def test_a_malformed_line_is_named_by_its_number(tmp_path, client):
     path = tmp_path / "in.tsv"
     make_input(path, 100)
@@ -225,11 +460,20 @@ def test_a_malformed_line_is_named_by_its_number(tmp_path, client):
 def test_the_command_on_a_local_cluster(tmp_path):
     rows = make_input(tmp_path / "in.tsv", 120)
     output = tmp_path / "out.tsv"
-    done = run_command([str(tmp_path / "in.tsv"), str(output), "--local", "2", "--blocksize", "1024",
-                        "--memory-kib", "8", "--iterations", "1"], tmp_path)
+    done = run_command([str(tmp_path / "in.tsv"), str(output), "--local", "2", "--blocksize", "1024", *SMALL_OPTIONS],
+                       tmp_path)
     assert done.returncode == 0, done.stderr
     assert "120 lines wrapped" in done.stderr
     check_output(output, rows)
+
+
+def test_the_command_stops_at_a_refused_line(tmp_path):
+    (tmp_path / "in.tsv").write_bytes(b"alice\t" + D + b"\rbob\t" + D + b"\ncarol\t" + D + b"\n")
+    done = run_command(["in.tsv", "out.tsv", "--local", "1", *SMALL_OPTIONS], tmp_path)
+    assert done.returncode == 1
+    assert one_line(done.stderr) == ("sealtext.dask: in.tsv: line 1: not ID<TAB>DIGEST nor a bare DIGEST "
+                                     "(32 hexadecimal digits)\n")
+    assert not (tmp_path / "out.tsv").exists()
 
 
 @pytest.mark.parametrize("arguments, status, message", [
@@ -244,3 +488,104 @@ def test_the_command_refuses_bad_use(tmp_path, arguments, status, message):
     assert done.returncode == status
     assert message in done.stderr
     assert not (tmp_path / "out.tsv").exists()
+
+
+# An address where no scheduler listens: a path refused before any work never gets to it.
+NO_SCHEDULER = "tcp://127.0.0.1:9"
+
+
+@pytest.mark.parametrize("make, input_name, output_name, message", [
+    pytest.param(lambda d: os.mkfifo(d / "in.fifo"), "in.fifo", "out.tsv", "in.fifo: is a FIFO or pipe, not a regular file", id="fifo"),
+    pytest.param(None, "/dev/stdin", "out.tsv", "/dev/stdin: is a FIFO or pipe, not a regular file", id="pipe-as-dev-stdin"),
+    pytest.param(None, "/dev/null", "out.tsv", "/dev/null: is a character device, not a regular file", id="device"),
+    pytest.param(lambda d: (d / "in.d").mkdir(), "in.d", "out.tsv", "in.d: is a folder, not a regular file", id="folder-as-input"),
+    pytest.param(lambda d: (d / "out.d").mkdir(), "in.tsv", "out.d", "out.d: is a folder; name the file to write", id="folder-as-output"),
+    pytest.param(None, "in.tsv", "no/out.tsv", "cannot write no/out.tsv: ", id="output-in-no-folder"),
+    pytest.param(None, "in.tsv", "in.tsv", "in.tsv: is the input", id="output-is-the-input"),
+])
+def test_paths_are_checked_before_any_work(tmp_path, make, input_name, output_name, message):
+    (tmp_path / "in.tsv").write_text(f"a\t{DIGEST}\n")
+    if make is not None:
+        make(tmp_path)
+    before = sorted(os.listdir(tmp_path))
+    done = run_command([input_name, output_name, "--scheduler", NO_SCHEDULER, *SMALL_OPTIONS], tmp_path,
+                       input="a\t" + DIGEST + "\n", capture_output=True)
+    assert done.returncode == 1
+    assert one_line(done.stderr).startswith(f"sealtext.dask: {message}")
+    # Nothing left behind: no output, no parts folder.
+    assert sorted(os.listdir(tmp_path)) == before
+    assert (tmp_path / "in.tsv").read_text() == f"a\t{DIGEST}\n"
+
+
+def limit_file_size():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+
+def test_a_file_size_limit_names_the_file_that_could_not_be_written(tmp_path):
+    rows = make_input(tmp_path / "in.tsv", 120)
+    done = run_command(["in.tsv", "out.tsv", "--local", "1", "--blocksize", "1024", *SMALL_OPTIONS], tmp_path,
+                       preexec_fn=limit_file_size)
+    assert done.returncode == 1
+    assert one_line(done.stderr) == f"sealtext.dask: cannot write out.tsv: File too large\n"
+    assert not (tmp_path / "out.tsv").exists()
+    # The parts stay, and a run without the limit finishes from them.
+    assert list((tmp_path / "out.tsv.parts").glob("part-*"))
+    done = run_command(["in.tsv", "out.tsv", "--local", "1", "--blocksize", "1024", *SMALL_OPTIONS], tmp_path)
+    assert done.returncode == 0, done.stderr
+    check_output(tmp_path / "out.tsv", rows)
+
+
+def mount_namespaces_work():
+    return shutil.which("unshare") is not None and subprocess.run(
+        ["unshare", "-m", "mount", "-t", "tmpfs", "tmpfs", "/mnt"], capture_output=True).returncode == 0
+
+
+needs_mount_namespace = pytest.mark.skipif(not mount_namespaces_work(),
+                                           reason="needs unshare -m and tmpfs mounts (root)")
+
+
+@needs_mount_namespace
+def test_a_full_disk_names_the_file_that_could_not_be_written(tmp_path):
+    make_input(tmp_path / "in.tsv", 120)
+    (tmp_path / "small").mkdir()
+    # The output folder is a tmpfs of 16 KiB in a mount namespace of the command's own.
+    done = subprocess.run(["unshare", "-m", "sh", "-c", 'mount -t tmpfs -o size=16k tmpfs small && exec "$@"', "sh",
+                           sys.executable, "-m", "sealtext.dask", "in.tsv", "small/out.tsv", "--local", "1",
+                           "--blocksize", "256", *SMALL_OPTIONS],
+                          cwd=tmp_path, env=package_environment(), capture_output=True, text=True, timeout=JOB_TIMEOUT)
+    assert done.returncode == 1
+    assert one_line(done.stderr).startswith("sealtext.dask: cannot write small/out.tsv")
+    assert done.stderr.endswith(": No space left on device\n")
+
+
+@needs_mount_namespace
+def test_workers_that_share_no_disk_with_the_client(tmp_path):
+    # Each worker runs in a mount namespace of its own where the client's folder is an empty tmpfs,
+    # from a working folder of its own.
+    client_folder, worker_folder = tmp_path / "client", tmp_path / "worker"
+    client_folder.mkdir()
+    worker_folder.mkdir()
+    rows = make_input(client_folder / "in.tsv", 200)
+    scheduler = distributed.LocalCluster(n_workers=0, host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                                         silence_logs=40)
+    workers = [subprocess.Popen(["unshare", "-m", "sh", "-c", 'mount -t tmpfs tmpfs "$0" && exec "$@"',
+                                 str(client_folder), sys.executable, "-m", "distributed.cli.dask_worker",
+                                 scheduler.scheduler_address, "--nthreads", "1", "--host", "127.0.0.1",
+                                 "--no-dashboard", "--no-nanny"],
+                                cwd=worker_folder, env=package_environment(), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL) for _ in range(2)]
+    try:
+        with distributed.Client(scheduler, timeout=30) as connected:
+            connected.wait_for_workers(2, timeout=JOB_TIMEOUT)
+            views = connected.run(lambda: (os.getcwd(), os.listdir(client_folder)))
+            assert list(views.values()) == [(str(worker_folder), [])] * 2
+            summary = run_job(str(client_folder / "in.tsv"), str(client_folder / "out.tsv"), connected, blocksize=512,
+                              **SMALL)
+        assert summary.lines == 200
+        check_output(client_folder / "out.tsv", rows)
+    finally:
+        for worker in workers:
+            worker.terminate()
+        for worker in workers:
+            worker.wait(timeout=30)
+        scheduler.close(timeout=30)

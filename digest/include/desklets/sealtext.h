@@ -115,4 +115,22 @@ DESKLETS_EXPORT bool verifySealtext(std::u16string_view password, std::string_vi
 // Same, for a password in UTF-8 (invalid UTF-8: error 5).
 DESKLETS_EXPORT bool verifySealtextUtf8(std::string_view password, std::string_view stored, int codePage = 936);
 
+// One line of a file of stored digests, ID<TAB>DIGEST or DIGEST alone, as sealtext wrap and audit
+// read it: the ID is everything before the first tab and the rest must be the digest. An accepted
+// line has its ID (a bare digest's is its line number) and digest; a refused one only its number and
+// why, never quoting it.
+struct SealtextStoredLine {
+  long line = 0;  // from 1
+  std::string id;
+  SealtextDigest digest{};
+  std::string fault;  // empty for an accepted line
+};
+
+// The lines of `text`, whole lines of such a file, the first of them line `firstLine`. Lines end in
+// "\n" or "\r\n" (the last may have no end); a line longer than 4,096 bytes is refused; empty
+// lines are passed over; a UTF-8 byte order mark is passed over at the start of the file only
+// (`fileStart`).
+DESKLETS_EXPORT std::vector<SealtextStoredLine> readStoredSealtexts(std::string_view text, long firstLine = 1,
+                                                                    bool fileStart = true);
+
 }  // namespace desklets

@@ -1,18 +1,22 @@
 """Wrap a large file of stored digests on a Dask cluster.
 
-The input has one ``ID<TAB>DIGEST`` a line (the digest after the last tab; an empty line is passed
-over). It is cut into byte ranges of ``blocksize`` bytes; a range takes the lines that start in it.
-Each range is wrapped on a worker (``sealtext.wrap``: Argon2id, random salt) and sent back, and its
-``ID<TAB>WRAPPED`` lines are written to a part file of their own, atomically, in the folder
-``OUTPUT.parts``. When every part is there they are joined, in input order, into OUTPUT, and the
-folder is removed.
+Only the client touches files. It reads INPUT, which must be a regular file, cuts it into ranges of
+whole lines of about ``blocksize`` bytes and sends each range's bytes to a worker. The worker reads
+the lines with the command's own reader (``sealtext.read_stored_digests``: ``ID<TAB>DIGEST`` or a
+bare ``DIGEST``, exactly as ``sealtext wrap`` takes them), wraps every digest (``sealtext.wrap``:
+Argon2id, random salt) and sends back its ``ID<TAB>WRAPPED`` lines. Workers need no path of the
+client's and no shared disk: a worker machine needs only this package.
 
-A run that stops (a worker or the client lost, Ctrl-C) keeps every part it finished: run the same
-command again and it wraps only the missing ranges. The folder records the input's size and time
-and the parameters, and refuses to mix parts of another job.
+The client writes each range's lines to a part file of its own, atomically, in the folder
+``OUTPUT.parts``; when every part is there it joins them in input order into OUTPUT and removes the
+folder.
 
-The workers read INPUT by its path: it must be at the same path on every worker (one machine, or a
-shared file system). Only the client writes.
+Each range is fingerprinted (BLAKE2b of its bytes) when it is read, and the fingerprints are recorded
+in ``OUTPUT.parts/job.json`` with the parameters. A run that stops (a worker or the client lost,
+Ctrl-C) keeps every part it finished; the same command again re-reads INPUT, compares the
+fingerprints, and wraps only the missing ranges. An input changed in any byte is refused, naming the
+first range that differs, whatever its size and time say; an input that changes during a run fails
+the run before anything is joined.
 
     python3 -m sealtext.dask stored.tsv wrapped.tsv --local 4
     python3 -m sealtext.dask stored.tsv wrapped.tsv --scheduler tcp://10.0.0.5:8786
@@ -20,132 +24,179 @@ shared file system). Only the client writes.
 
 from __future__ import annotations
 
+import hashlib
 import json
+import logging
 import os
 import shutil
+import stat
 from dataclasses import dataclass
-from typing import Callable, Dict, Iterator, List, Optional, Tuple
+from typing import BinaryIO, Callable, Dict, Iterator, List, Optional, Tuple
 
-from .. import SealtextError, wrap
+from .. import read_stored_digests, wrap
 
-__all__ = ["DEFAULT_BLOCKSIZE", "JobMismatch", "MalformedInput", "WrapSummary", "byte_ranges", "local_cluster",
-           "wrap_file", "wrap_range"]
+__all__ = ["DEFAULT_BLOCKSIZE", "InputChanged", "JobError", "JobMismatch", "MalformedInput", "Range", "WrapSummary",
+           "local_cluster", "read_ranges", "wrap_file", "wrap_lines"]
 
 # About 1,400 lines of a 16-byte ID: a minute of one core at the default Argon2id parameters.
 DEFAULT_BLOCKSIZE = 64 * 1024
-# The longest line taken: far above any ID with a digest, far below what a worker cannot hold.
+# How far a range may reach past its blocksize to end at a line end. Far longer than any line the
+# reader takes, so that a range cut inside a line cuts one the reader refuses anyway.
 MAX_LINE = 64 * 1024
 
 _JOB_FILE = "job.json"
-_JOB_FORMAT = 1
+_JOB_FORMAT = 2
 
 
-class MalformedInput(ValueError):
-    """A line that is not ``ID<TAB>DIGEST``; ``offset`` is where it starts in the file, ``line`` its
-    number (from 1) once the client has counted it."""
+class JobError(Exception):
+    """A job that cannot go on; ``str()`` is one line that names the file and the reason."""
 
-    def __init__(self, offset: int, reason: str, line: Optional[int] = None) -> None:
-        super().__init__(offset, reason, line)
-        self.offset = offset
-        self.reason = reason
+
+class MalformedInput(JobError, ValueError):
+    """A line the reader refuses: ``line`` its number (from 1), ``reason`` why, ``path`` the input
+    once the client has named it."""
+
+    def __init__(self, line: int, reason: str, path: Optional[str] = None) -> None:
+        super().__init__(line, reason, path)
         self.line = line
+        self.reason = reason
+        self.path = path
 
     def __str__(self) -> str:
-        where = f"line {self.line}" if self.line is not None else f"the line at byte {self.offset}"
-        return f"{where}: {self.reason}"
+        where = f"{self.path}: " if self.path else ""
+        return f"{where}line {self.line}: {self.reason}"
 
 
-class JobMismatch(RuntimeError):
-    """The parts folder belongs to another input or other parameters."""
+class JobMismatch(JobError, RuntimeError):
+    """The parts folder belongs to other parameters or is not a job's."""
+
+
+class InputChanged(JobError):
+    """The input is not what its fingerprints say: changed since the parts were made, or during the
+    run."""
+
+
+@dataclass(frozen=True)
+class Range:
+    """Whole lines of the input: bytes [start, end), the first of them line ``first_line``."""
+
+    start: int
+    end: int
+    first_line: int
+    fingerprint: str  # BLAKE2b of the bytes, hexadecimal
+
+    def describe(self, index: int) -> str:
+        return f"range {index} (bytes {self.start} to {self.end}, from line {self.first_line})"
 
 
 @dataclass(frozen=True)
 class WrapSummary:
-    partitions: int  # byte ranges the input was cut into
+    partitions: int  # ranges the input was cut into
     resumed: int  # of them, parts a previous run had finished
     lines: int  # ID<TAB>WRAPPED lines in the output
 
 
-def local_cluster(workers: int, threads_per_worker: int = 1):
+def local_cluster(workers: int, threads_per_worker: int = 1, silence_logs: int = logging.ERROR):
     """A distributed.LocalCluster of worker processes on this machine that listens on 127.0.0.1 only:
     the scheduler, the workers and their nannies, and their HTTP servers (which Dask would otherwise
     open on every address, the scheduler's on port 8787)."""
     from distributed import LocalCluster
 
     return LocalCluster(n_workers=workers, threads_per_worker=threads_per_worker, processes=True, host="127.0.0.1",
-                        dashboard_address="127.0.0.1:0", worker_dashboard_address="127.0.0.1:0", silence_logs=40)
+                        dashboard_address="127.0.0.1:0", worker_dashboard_address="127.0.0.1:0",
+                        silence_logs=silence_logs)
 
 
-def byte_ranges(size: int, blocksize: int) -> List[Tuple[int, int]]:
-    """The ranges [start, end) a file of ``size`` bytes is cut into (none for an empty file)."""
+def _fingerprint(data: bytes) -> str:
+    return hashlib.blake2b(data, digest_size=32).hexdigest()
+
+
+def read_ranges(f: BinaryIO, blocksize: int) -> Iterator[Tuple[Range, bytes]]:
+    """Cuts the file, read from its start, into ranges of ``blocksize`` bytes each carried on to the
+    end of the line under way (at most MAX_LINE bytes further); yields each range with its bytes."""
     if blocksize <= 0:
         raise ValueError("blocksize must be positive")
-    return [(start, min(start + blocksize, size)) for start in range(0, size, blocksize)]
+    f.seek(0)
+    start, first_line = 0, 1
+    while True:
+        data = f.read(blocksize)
+        if not data:
+            return
+        if not data.endswith(b"\n"):
+            data += f.readline(MAX_LINE)
+        yield Range(start, start + len(data), first_line, _fingerprint(data)), data
+        start += len(data)
+        first_line += data.count(b"\n")
 
 
-def _read_line(f, offset: int) -> bytes:
-    line = f.readline(MAX_LINE + 1)
-    if len(line) > MAX_LINE:
-        raise MalformedInput(offset, f"longer than {MAX_LINE} bytes")
-    return line
+def wrap_lines(data: bytes, first_line: int, file_start: bool, memory_kib: int, iterations: int,
+               parallelism: int) -> bytes:
+    """The ``ID<TAB>WRAPPED`` lines of a range's bytes; runs on a worker. Raises MalformedInput for
+    the first line the reader refuses."""
+    lines = read_stored_digests(data, first_line=first_line, file_start=file_start)
+    refused = next((line for line in lines if line.fault is not None), None)
+    if refused is not None:
+        raise MalformedInput(refused.line, refused.fault)
+    return b"".join(line.id + b"\t" + wrap(line.digest, memory_kib=memory_kib, iterations=iterations,
+                                           parallelism=parallelism).encode("ascii") + b"\n" for line in lines)
 
 
-def _lines(f, start: int, end: int) -> Iterator[Tuple[int, bytes]]:
-    """(offset, line without its end) for every line whose first byte lies in [start, end)."""
-    if start > 0:
-        f.seek(start - 1)
-        if f.read(1) != b"\n":
-            # The line under way belongs to the range before; its rest is read in pieces.
-            while True:
-                piece = f.readline(MAX_LINE)
-                if not piece or piece.endswith(b"\n"):
-                    break
-    else:
-        f.seek(0)
-    offset = f.tell()
-    while offset < end:
-        line = _read_line(f, offset)
-        if not line:
-            break
-        yield offset, line.rstrip(b"\n").removesuffix(b"\r")
-        offset += len(line)
+def _kind(mode: int) -> str:
+    kinds = [(stat.S_ISDIR, "a folder"), (stat.S_ISFIFO, "a FIFO or pipe"), (stat.S_ISCHR, "a character device"),
+             (stat.S_ISBLK, "a block device"), (stat.S_ISSOCK, "a socket")]
+    return next((name for test, name in kinds if test(mode)), "not a regular file")
 
 
-def wrap_range(path: str, start: int, end: int, memory_kib: int, iterations: int, parallelism: int) -> bytes:
-    """The ``ID<TAB>WRAPPED`` lines of the input lines that start in [start, end); runs on a worker."""
-    out = []
-    with open(path, "rb") as f:
-        for offset, line in _lines(f, start, end):
-            if not line:
-                continue
-            ident, tab, digest = line.rpartition(b"\t")
-            if not tab:
-                raise MalformedInput(offset, "no tab between ID and digest")
-            try:
-                wrapped = wrap(digest.decode("ascii"), memory_kib=memory_kib, iterations=iterations,
-                               parallelism=parallelism)
-            except (UnicodeDecodeError, SealtextError):
-                raise MalformedInput(offset, "not a digest of 32 hexadecimal digits after the tab") from None
-            out.append(ident + b"\t" + wrapped.encode("ascii") + b"\n")
-    return b"".join(out)
+def check_paths(input_path: str, output_path: str) -> None:
+    """Refuses, before any work, an input that is not a regular file and an output that cannot be
+    one: a folder, a path in no folder, the input itself."""
+    try:
+        input_stat = os.stat(input_path)
+    except OSError as error:
+        raise JobError(f"cannot read {input_path}: {error.strerror}") from None
+    if not stat.S_ISREG(input_stat.st_mode):
+        raise JobError(f"{input_path}: is {_kind(input_stat.st_mode)}, not a regular file; the job reads its input "
+                       "more than once")
+    if os.path.isdir(output_path):
+        raise JobError(f"{output_path}: is a folder; name the file to write")
+    folder = os.path.dirname(os.path.abspath(output_path))
+    if not os.path.isdir(folder):
+        raise JobError(f"cannot write {output_path}: {folder} is not a folder")
+    if os.path.exists(output_path) and os.path.samefile(input_path, output_path):
+        raise JobError(f"{output_path}: is the input")
+    parts = os.path.abspath(output_path) + ".parts"
+    if os.path.lexists(parts) and not os.path.isdir(parts):
+        raise JobError(f"{parts}: is in the way of the parts folder")
 
 
-def _count_lines(path: str, start: int, end: int) -> int:
-    with open(path, "rb") as f:
-        return sum(1 for _, line in _lines(f, start, end) if line)
+def _open_input(path: str) -> BinaryIO:
+    """The input, opened without waiting for a writer should it have become a FIFO since checked."""
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
+    except OSError as error:
+        raise JobError(f"cannot read {path}: {error.strerror}") from None
+    mode = os.fstat(fd).st_mode
+    if not stat.S_ISREG(mode):
+        os.close(fd)
+        raise JobError(f"{path}: is {_kind(mode)}, not a regular file; the job reads its input more than once")
+    os.set_blocking(fd, True)
+    return os.fdopen(fd, "rb")
 
 
-def _line_number(path: str, offset: int) -> int:
-    count = 0
-    with open(path, "rb") as f:
-        remaining = offset
-        while remaining > 0:
-            block = f.read(min(remaining, 1 << 20))
-            if not block:
-                break
-            count += block.count(b"\n")
-            remaining -= len(block)
-    return count + 1
+def _cut(f: BinaryIO, path: str, blocksize: int) -> List[Range]:
+    try:
+        return [found for found, _ in read_ranges(f, blocksize)]
+    except OSError as error:
+        raise JobError(f"cannot read {path}: {error.strerror}") from None
+
+
+def _first_difference(recorded: List[Range], current: List[Range]) -> Optional[Tuple[int, Range]]:
+    """The index of the first range that differs, with the range as recorded (or as found, when the
+    record has no range there); None when all are the same."""
+    for index in range(max(len(recorded), len(current))):
+        if index >= len(recorded) or index >= len(current) or recorded[index] != current[index]:
+            return index, recorded[index] if index < len(recorded) else current[index]
+    return None
 
 
 def _fsync_folder(folder: str) -> None:
@@ -156,9 +207,9 @@ def _fsync_folder(folder: str) -> None:
         os.close(fd)
 
 
-def _write_atomically(path: str, write: Callable[[object], None]) -> None:
+def _write_atomically(path: str, write: Callable[[BinaryIO], None]) -> None:
     """Writes the file through a temporary one beside it, flushed to disk and renamed over it, so
-    that the path holds either nothing or the whole file."""
+    that the path holds either nothing or the whole file. A failure names the file."""
     temporary = f"{path}.tmp{os.getpid()}"
     try:
         with open(temporary, "wb") as f:
@@ -166,48 +217,78 @@ def _write_atomically(path: str, write: Callable[[object], None]) -> None:
             f.flush()
             os.fsync(f.fileno())
         os.replace(temporary, path)
-    except BaseException:
+        _fsync_folder(os.path.dirname(os.path.abspath(path)))
+    except BaseException as error:
         try:
             os.unlink(temporary)
-        except FileNotFoundError:
+        except OSError:
             pass
+        if isinstance(error, OSError) and error.filename in (None, temporary, path):
+            raise JobError(f"cannot write {path}: {error.strerror or error}") from None
         raise
-    _fsync_folder(os.path.dirname(os.path.abspath(path)))
 
 
-def _part_path(parts: str, index: int) -> str:
-    return os.path.join(parts, f"part-{index:08d}")
+def _part_path(parts: str, index: int, lines: int) -> str:
+    return os.path.join(parts, f"part-{index:08d}-{lines}")
 
 
-def _prepare_parts(parts: str, job: Dict[str, object]) -> None:
-    """Makes the parts folder for the job, or checks that the one there is the same job's."""
+def _job_record(ranges: List[Range], blocksize: int, memory_kib: int, iterations: int,
+                parallelism: int) -> Dict[str, object]:
+    return {"format": _JOB_FORMAT, "blocksize": blocksize, "memory_kib": memory_kib, "iterations": iterations,
+            "parallelism": parallelism,
+            "ranges": [[r.start, r.end, r.first_line, r.fingerprint] for r in ranges]}
+
+
+def _prepare_parts(parts: str, job: Dict[str, object], input_path: str) -> None:
+    """Makes the parts folder for the job, or checks that the one there is the same job's, over the
+    same input, byte for byte."""
     job_file = os.path.join(parts, _JOB_FILE)
-    if os.path.isdir(parts) and os.path.exists(job_file):
-        with open(job_file, encoding="utf-8") as f:
+    try:
+        if os.path.isdir(parts) and os.path.exists(job_file):
+            with open(job_file, encoding="utf-8") as f:
+                try:
+                    found = json.load(f)
+                except ValueError:
+                    found = None
+            settings = [key for key in job if key != "ranges"]
+            if not isinstance(found, dict) or any(found.get(key) != job[key] for key in settings):
+                raise JobMismatch(f"{parts}: holds parts of other parameters or another job; remove it to start over")
             try:
-                found = json.load(f)
-            except ValueError:
-                found = None
-        if found != job:
-            raise JobMismatch(f"{parts} holds parts of another input or of other parameters; remove it to start over")
-        for name in os.listdir(parts):
-            if ".tmp" in name:  # left by a run cut short while writing
-                os.unlink(os.path.join(parts, name))
-        return
-    os.makedirs(parts, exist_ok=True)
-    if any(".tmp" not in name for name in os.listdir(parts)):
-        raise JobMismatch(f"{parts} is not empty and has no {_JOB_FILE}; remove it to start over")
+                recorded = [Range(*r) for r in found["ranges"]]
+            except (KeyError, TypeError):
+                raise JobMismatch(f"{parts}: {_JOB_FILE} is damaged; remove the folder to start over") from None
+            difference = _first_difference(recorded, [Range(*r) for r in job["ranges"]])
+            if difference is not None:
+                index, changed = difference
+                raise InputChanged(f"{input_path}: changed since the parts in {parts} were made: "
+                                   f"{changed.describe(index)} differs; remove {parts} to start over")
+            for name in os.listdir(parts):
+                if ".tmp" in name:  # left by a run cut short while writing
+                    os.unlink(os.path.join(parts, name))
+            return
+        os.makedirs(parts, exist_ok=True)
+        if any(".tmp" not in name for name in os.listdir(parts)):
+            raise JobMismatch(f"{parts}: is not empty and has no {_JOB_FILE}; remove it to start over")
+    except OSError as error:
+        raise JobError(f"cannot use {parts}: {error.strerror or error}") from None
     _write_atomically(job_file, lambda f: f.write(json.dumps(job, sort_keys=True).encode("utf-8")))
 
 
-def _finished(path: str, part: str, start: int, end: int) -> bool:
-    """Whether the part is there and has one line for each input line of its range."""
-    try:
-        with open(part, "rb") as f:
-            lines = sum(block.count(b"\n") for block in iter(lambda: f.read(1 << 20), b""))
-    except FileNotFoundError:
-        return False
-    return lines == _count_lines(path, start, end)
+def _finished_parts(parts: str, count: int) -> Dict[int, str]:
+    """The parts there whole (as many lines as their names say), by range; damaged ones are removed."""
+    finished: Dict[int, str] = {}
+    for name in os.listdir(parts):
+        index, _, lines = name.removeprefix("part-").partition("-")
+        if not name.startswith("part-") or ".tmp" in name or not index.isdigit() or int(index) >= count:
+            continue
+        path = os.path.join(parts, name)
+        with open(path, "rb") as f:
+            found = sum(block.count(b"\n") for block in iter(lambda: f.read(1 << 20), b""))
+        if lines == str(found) and int(index) not in finished:
+            finished[int(index)] = path
+        else:
+            os.unlink(path)
+    return finished
 
 
 def _window(client) -> int:
@@ -222,72 +303,96 @@ def wrap_file(input_path: str, output_path: str, client, *, blocksize: int = DEF
     """Wraps every digest of INPUT on the client's cluster and writes ``ID<TAB>WRAPPED`` lines to
     OUTPUT in input order, resuming from the parts of an earlier run of the same job.
 
-    ``on_part(index)`` is called on the client after each part is on disk. Raises MalformedInput
-    (with the line number) for a line that is not ``ID<TAB>DIGEST``, JobMismatch for a parts folder
-    of another job, and whatever a task raised; the parts finished before stay for the next run.
+    ``on_part(index)`` is called on the client after each part is on disk. Raises JobError (one
+    line naming the file and the reason): MalformedInput for a line the reader refuses,
+    InputChanged for an input that is not what the parts or the run read, JobMismatch for a parts
+    folder of another job. The parts finished before stay for the next run.
     """
     from distributed import as_completed
+    from distributed.scheduler import KilledWorker
 
-    input_path = os.path.abspath(input_path)
-    output_path = os.path.abspath(output_path)
-    stat = os.stat(input_path)
+    check_paths(input_path, output_path)
     # One wrap here, so that parameters libargon2 refuses fail the job at once, not on every worker.
     wrap("0" * 32, memory_kib=memory_kib, iterations=iterations, parallelism=parallelism)
-    job = {"format": _JOB_FORMAT, "input": input_path, "size": stat.st_size, "mtime_ns": stat.st_mtime_ns,
-           "blocksize": blocksize, "memory_kib": memory_kib, "iterations": iterations, "parallelism": parallelism}
-    ranges = byte_ranges(stat.st_size, blocksize)
     parts = output_path + ".parts"
-    _prepare_parts(parts, job)
 
-    missing = [i for i, (start, end) in enumerate(ranges)
-               if not _finished(input_path, _part_path(parts, i), start, end)]
-    resumed = len(ranges) - len(missing)
+    with _open_input(input_path) as f:
+        ranges = _cut(f, input_path, blocksize)
+        _prepare_parts(parts, _job_record(ranges, blocksize, memory_kib, iterations, parallelism), input_path)
+        finished = _finished_parts(parts, len(ranges))
+        missing = [index for index in range(len(ranges)) if index not in finished]
 
-    to_submit = iter(missing)
-    outstanding: Dict[str, Tuple[int, object]] = {}  # each range in flight and its future, by key
-    in_flight = as_completed(loop=client.loop)
+        def changed_during_run(index: int) -> InputChanged:
+            return InputChanged(f"{input_path}: changed during the run: {ranges[index].describe(index)} differs; "
+                                f"remove {parts} and run again")
 
-    def submit_next() -> None:
-        index = next(to_submit, None)
-        if index is None:
-            return
-        start, end = ranges[index]
-        future = client.submit(wrap_range, input_path, start, end, memory_kib, iterations, parallelism,
-                               pure=False, key=f"sealtext-wrap-{index}-{os.urandom(8).hex()}")
-        outstanding[future.key] = (index, future)
-        in_flight.add(future)
-
-    try:
-        for _ in range(_window(client)):
-            submit_next()
-        for future in in_flight:
-            index, _ = outstanding.pop(future.key)
+        def read_range(index: int) -> bytes:
+            found = ranges[index]
             try:
-                data = future.result()
-            except MalformedInput as error:
-                raise MalformedInput(error.offset, error.reason, _line_number(input_path, error.offset)) from None
-            _write_atomically(_part_path(parts, index), lambda f: f.write(data))
-            future.release()
-            if on_part is not None:
-                on_part(index)
-            submit_next()
-    finally:
-        # On a failure, the ranges still in flight are given up; their parts are not written.
-        if outstanding:
-            in_flight.clear()
-            client.cancel([future for _, future in outstanding.values()])
+                f.seek(found.start)
+                data = f.read(found.end - found.start)
+            except OSError as error:
+                raise JobError(f"cannot read {input_path}: {error.strerror}") from None
+            if _fingerprint(data) != found.fingerprint:
+                raise changed_during_run(index)
+            return data
 
-    def join(f) -> None:
+        to_submit = iter(missing)
+        outstanding: Dict[str, Tuple[int, object]] = {}  # each range in flight and its future, by key
+        in_flight = as_completed(loop=client.loop)
+
+        def submit_next() -> None:
+            index = next(to_submit, None)
+            if index is None:
+                return
+            data = read_range(index)
+            future = client.submit(wrap_lines, data, ranges[index].first_line, index == 0, memory_kib, iterations,
+                                   parallelism, pure=False, key=f"sealtext-wrap-{index}-{os.urandom(8).hex()}")
+            outstanding[future.key] = (index, future)
+            in_flight.add(future)
+
+        try:
+            for _ in range(_window(client)):
+                submit_next()
+            for future in in_flight:
+                index, _ = outstanding.pop(future.key)
+                try:
+                    data = future.result()
+                except MalformedInput as error:
+                    raise MalformedInput(error.line, error.reason, input_path) from None
+                except KilledWorker:
+                    raise JobError(f"{input_path}: {ranges[index].describe(index)}: every worker that ran it died, "
+                                   f"as many times as Dask allows; the finished parts stay in {parts}") from None
+                finished[index] = _part_path(parts, index, data.count(b"\n"))
+                _write_atomically(finished[index], lambda part: part.write(data))
+                future.release()
+                if on_part is not None:
+                    on_part(index)
+                submit_next()
+        finally:
+            # On a failure, the ranges still in flight are given up; their parts are not written.
+            if outstanding:
+                in_flight.clear()
+                client.cancel([future for _, future in outstanding.values()])
+
+        # The whole input once more, and the file at the path still the one read: an input that
+        # changed under the run fails it here, before the join.
+        difference = _first_difference(ranges, _cut(f, input_path, blocksize))
+        if difference is not None:
+            raise changed_during_run(difference[0])
+        try:
+            replaced = not os.path.samestat(os.fstat(f.fileno()), os.stat(input_path))
+        except OSError:
+            replaced = True
+        if replaced:
+            raise JobError(f"{input_path}: was replaced during the run; remove {parts} and run again")
+
+    def join(out: BinaryIO) -> None:
         for index in range(len(ranges)):
-            with open(_part_path(parts, index), "rb") as part:
-                shutil.copyfileobj(part, f, 1 << 20)
+            with open(finished[index], "rb") as part:
+                shutil.copyfileobj(part, out, 1 << 20)
 
     _write_atomically(output_path, join)
-    lines = _count_output_lines(output_path)
-    shutil.rmtree(parts)
-    return WrapSummary(partitions=len(ranges), resumed=resumed, lines=lines)
-
-
-def _count_output_lines(path: str) -> int:
-    with open(path, "rb") as f:
-        return sum(block.count(b"\n") for block in iter(lambda: f.read(1 << 20), b""))
+    shutil.rmtree(parts, ignore_errors=True)
+    return WrapSummary(partitions=len(ranges), resumed=len(ranges) - len(missing),
+                       lines=sum(int(path.rsplit("-", 1)[1]) for path in finished.values()))

@@ -1,29 +1,29 @@
 """python3 -m sealtext.dask INPUT OUTPUT (--scheduler ADDRESS | --local N): see sealtext.dask."""
 
 import argparse
-import os
+import logging
 import sys
 
-from . import DEFAULT_BLOCKSIZE, JobMismatch, MalformedInput, local_cluster, wrap_file
+from . import DEFAULT_BLOCKSIZE, JobError, check_paths, local_cluster, wrap_file
 from .. import SealtextError, wrap
 
 
 def main(argv=None) -> int:
     parser = argparse.ArgumentParser(
         prog="python3 -m sealtext.dask",
-        description="Wrap the stored digests of INPUT (ID<TAB>DIGEST lines) in Argon2id on a Dask cluster and "
-                    "write ID<TAB>WRAPPED lines to OUTPUT in the same order. A run that stops keeps its finished "
-                    "parts in OUTPUT.parts; the same command again resumes from them.")
-    parser.add_argument("input", metavar="INPUT")
+        description="Wrap the stored digests of INPUT (ID<TAB>DIGEST or bare DIGEST lines, as sealtext wrap reads "
+                    "them) in Argon2id on a Dask cluster and write ID<TAB>WRAPPED lines to OUTPUT in the same order. "
+                    "Only this machine reads INPUT and writes OUTPUT; the workers get the bytes. A run that stops "
+                    "keeps its finished parts in OUTPUT.parts; the same command again resumes from them.")
+    parser.add_argument("input", metavar="INPUT", help="a regular file")
     parser.add_argument("output", metavar="OUTPUT")
     where = parser.add_mutually_exclusive_group(required=True)
-    where.add_argument("--scheduler", metavar="ADDRESS", help="the scheduler of a running cluster (tcp://host:8786); "
-                       "its workers must see INPUT at the same path")
+    where.add_argument("--scheduler", metavar="ADDRESS", help="the scheduler of a running cluster (tcp://host:8786)")
     where.add_argument("--local", metavar="N", type=int, help="start N worker processes on this machine")
     parser.add_argument("--threads-per-worker", metavar="T", type=int, default=1,
                         help="with --local, threads in each worker process (default 1)")
     parser.add_argument("--blocksize", metavar="BYTES", type=int, default=DEFAULT_BLOCKSIZE,
-                        help=f"bytes of INPUT in one task (default {DEFAULT_BLOCKSIZE})")
+                        help=f"bytes of INPUT in one task, carried on to a line end (default {DEFAULT_BLOCKSIZE})")
     parser.add_argument("--memory-kib", type=int, default=19456, help="Argon2id memory in KiB (default 19456)")
     parser.add_argument("--iterations", type=int, default=2, help="Argon2id passes (default 2)")
     parser.add_argument("--parallelism", type=int, default=1, help="Argon2id lanes (default 1)")
@@ -36,17 +36,21 @@ def main(argv=None) -> int:
         if not 0 < getattr(args, name) < 2**32:
             parser.error(f"--{name.replace('_', '-')} must be a positive 32-bit number")
 
-    from distributed import Client
-
+    cluster = None
     try:
         # What can be checked here fails before a cluster starts.
-        os.stat(args.input)
+        check_paths(args.input, args.output)
         wrap("0" * 32, memory_kib=args.memory_kib, iterations=args.iterations, parallelism=args.parallelism)
+        from distributed import Client
+        from distributed.utils import silence_logging
+
+        # Dask's own log lines (a worker lost, keys rescheduled) would come between ours: what
+        # stops the job is reported here, in one line.
+        silence_logging(logging.CRITICAL)
         if args.local is not None:
-            cluster = local_cluster(args.local, args.threads_per_worker)
+            cluster = local_cluster(args.local, args.threads_per_worker, silence_logs=logging.CRITICAL)
             client = Client(cluster)
         else:
-            cluster = None
             client = Client(args.scheduler)
         try:
             summary = wrap_file(args.input, args.output, client, blocksize=args.blocksize,
@@ -54,18 +58,26 @@ def main(argv=None) -> int:
                                 parallelism=args.parallelism)
         finally:
             client.close()
-            if cluster is not None:
-                cluster.close()
-    except MalformedInput as error:
-        print(f"sealtext.dask: {args.input}: {error}", file=sys.stderr)
-        return 1
-    except (OSError, JobMismatch, SealtextError) as error:
-        print(f"sealtext.dask: {error}", file=sys.stderr)
-        return 1
+    except (JobError, SealtextError) as error:
+        return fail(str(error))
+    except OSError as error:
+        return fail(f"{error.filename}: {error.strerror}" if error.filename else str(error))
+    except KeyboardInterrupt:
+        return fail(f"interrupted; the finished parts stay in {args.output}.parts", 130)
+    except Exception as error:  # noqa: BLE001 - whatever Dask raises is one line too
+        return fail(f"{args.input}: {type(error).__name__}: {error}")
+    finally:
+        if cluster is not None:
+            cluster.close()
     resumed = f", {summary.resumed} of them finished by an earlier run" if summary.resumed else ""
     print(f"sealtext.dask: {summary.lines} lines wrapped in {summary.partitions} parts{resumed}: {args.output}",
           file=sys.stderr)
     return 0
+
+
+def fail(message: str, status: int = 1) -> int:
+    print(f"sealtext.dask: {message}", file=sys.stderr)
+    return status
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
-#include "tools/sealtext/stored_digests.h"
+#include "digest/stored_lines.h"
 
-namespace sealtext {
+namespace digest {
 
 StoredLine ParseStoredLine(std::string_view text) {
   StoredLine line;
@@ -11,7 +11,7 @@ StoredLine ParseStoredLine(std::string_view text) {
     line.fault = "the ID before the tab is empty";
     return line;
   }
-  const auto digest = digest::ParseDigestText(tab == std::string_view::npos ? text : text.substr(tab + 1));
+  const auto digest = ParseDigestText(tab == std::string_view::npos ? text : text.substr(tab + 1));
   if (!digest) {
     line.fault = "not ID<TAB>DIGEST nor a bare DIGEST (32 hexadecimal digits)";
     return line;
@@ -32,4 +32,8 @@ StoredLine ParseStoredLine(const LineReader::Line& line) {
   return ParseStoredLine(std::string_view(reinterpret_cast<const char*>(line.bytes.data()), line.bytes.size()));
 }
 
-}  // namespace sealtext
+std::string StoredLineId(const StoredLine& stored, long lineNumber) {
+  return stored.id.empty() ? std::to_string(lineNumber) : std::string(stored.id);
+}
+
+}  // namespace digest

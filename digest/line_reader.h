@@ -1,4 +1,5 @@
-// Lines from a file descriptor through one large buffer filled by read(2) as the input comes.
+// Lines from a file descriptor through one large buffer filled by read(2) as the input comes, or
+// from bytes already in memory through the same buffer.
 //
 // Lines are handed out in place, without copies. A line longer than the limit is refused as soon
 // as it passes the limit, and the rest of it is dropped as it arrives, so that no line is ever
@@ -12,10 +13,7 @@
 #include <memory>
 #include <span>
 
-namespace sealtext {
-
-// Whether every byte is below 0x80.
-bool IsAscii(std::span<const std::uint8_t> bytes);
+namespace digest {
 
 class LineReader {
  public:
@@ -24,6 +22,11 @@ class LineReader {
   // maxLine: the longest line, without its ending, that is handed out; at most capacity / 2.
   // capacity: the buffer's size (smaller ones for tests and fuzzing), at least 16 bytes.
   LineReader(int fd, std::size_t maxLine, std::size_t capacity = kCapacity);
+  // The lines of bytes that the caller keeps in place while the reader lives: a run of lines from
+  // a file, numbered from firstLine. Only at the start of a file (fileStart) is a byte order mark
+  // looked for.
+  LineReader(std::span<const std::uint8_t> bytes, long firstLine, bool fileStart, std::size_t maxLine,
+             std::size_t capacity = kCapacity);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -56,7 +59,8 @@ class LineReader {
 
   static constexpr std::size_t kNoWindow = static_cast<std::size_t>(-1) / 2;
 
-  int fd_;
+  int fd_;                                // -1: the input is memory_
+  std::span<const std::uint8_t> memory_;  // what is still to be read from memory
   std::size_t capacity_;
   std::size_t maxLine_;
   std::unique_ptr<std::uint8_t[]> buffer_;
@@ -75,4 +79,4 @@ class LineReader {
   std::uint64_t newlines_ = 0;
 };
 
-}  // namespace sealtext
+}  // namespace digest

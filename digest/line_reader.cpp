@@ -1,4 +1,4 @@
-#include "tools/sealtext/line_reader.h"
+#include "digest/line_reader.h"
 
 #include <poll.h>
 #if defined(__SSE2__)
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace sealtext {
+namespace digest {
 
 namespace {
 
@@ -47,8 +47,6 @@ std::uint64_t NewlineBits(const std::uint8_t* bytes, std::size_t size) {
   return bits;
 }
 
-}  // namespace
-
 bool IsAscii(std::span<const std::uint8_t> bytes) {
   std::uint64_t all = 0;
   std::size_t i = 0;
@@ -57,11 +55,21 @@ bool IsAscii(std::span<const std::uint8_t> bytes) {
   return (all & kHighBits) == 0;
 }
 
+}  // namespace
+
 LineReader::LineReader(int fd, std::size_t maxLine, std::size_t capacity)
     : fd_(fd),
       capacity_(std::max<std::size_t>(capacity, 16)),
       maxLine_(std::min(maxLine, capacity_ / 2)),
       buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_)) {}
+
+LineReader::LineReader(std::span<const std::uint8_t> bytes, long firstLine, bool fileStart, std::size_t maxLine,
+                       std::size_t capacity)
+    : LineReader(-1, maxLine, capacity) {
+  memory_ = bytes;
+  lineNumber_ = firstLine - 1;
+  atStart_ = fileStart;
+}
 
 LineReader::~LineReader() { explicit_bzero(buffer_.get(), end_); }
 
@@ -127,7 +135,7 @@ const std::uint8_t* LineReader::FindNewline(std::size_t from) {
 }
 
 bool LineReader::InputReady() const {
-  if (ended_) return true;
+  if (ended_ || fd_ < 0) return true;
   pollfd input{fd_, POLLIN, 0};
   int ready;
   do ready = poll(&input, 1, 0);
@@ -157,8 +165,15 @@ bool LineReader::Fill() {
   }
   const bool keptAscii = allAscii_ || IsAscii({buffer, kept});
   ssize_t count;
-  do count = read(fd_, buffer + end_, capacity_ - end_);
-  while (count < 0 && errno == EINTR);
+  if (fd_ < 0) {
+    const std::size_t taken = std::min(memory_.size(), capacity_ - end_);
+    if (taken > 0) std::memcpy(buffer + end_, memory_.data(), taken);
+    memory_ = memory_.subspan(taken);
+    count = static_cast<ssize_t>(taken);
+  } else {
+    do count = read(fd_, buffer + end_, capacity_ - end_);
+    while (count < 0 && errno == EINTR);
+  }
   const std::size_t arrived = count > 0 ? static_cast<std::size_t>(count) : 0;
   if (left > end_ + arrived) explicit_bzero(buffer + end_ + arrived, left - end_ - arrived);
   if (count <= 0) {
@@ -172,4 +187,4 @@ bool LineReader::Fill() {
   return true;
 }
 
-}  // namespace sealtext
+}  // namespace digest
