@@ -74,7 +74,11 @@ pg_temp_start() {
   mkdir -p "$bin" "$lib" "$share/extension"
   ln "$pg_temp_bindir/postgres" "$bin/postgres" 2>/dev/null || cp "$pg_temp_bindir/postgres" "$bin/postgres"
   local entry
-  for entry in "$pkglibdir"/*; do [ -e "$lib/${entry##*/}" ] || ln -s "$entry" "$lib/"; done
+  # An installed sealtext.so is never linked in: copying the module over the link would write into
+  # the system's library folder.
+  for entry in "$pkglibdir"/*; do
+    [[ ${entry##*/} == sealtext.so ]] || [ -e "$lib/${entry##*/}" ] || ln -s "$entry" "$lib/"
+  done
   for entry in "$sharedir"/*; do [ -e "$share/${entry##*/}" ] || ln -s "$entry" "$share/"; done
   for entry in "$sharedir"/extension/*; do
     [[ ${entry##*/} == sealtext[.-]* ]] || [ -e "$share/extension/${entry##*/}" ] || ln -s "$entry" "$share/extension/"
