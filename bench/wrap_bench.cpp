@@ -2,7 +2,7 @@
 // core, against libargon2's argon2id_hash_raw called directly with the same parameters on the same
 // 32 bytes and a 16-byte salt: the peer, whose time is the floor. The difference is ours (salt
 // from getrandom, the digest's text, the PHC string). Verifying a wrapped value against a password
-// is timed beside them.
+// is timed beside them, and so is the refusal of a value beyond the limits.
 //
 //   build-*/bench/wrap_bench
 #include <argon2.h>
@@ -48,6 +48,24 @@ void VerifyWrapped(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(VerifyWrapped)->Name("Wrap/VerifyWrapped/m=19456,t=2,p=1")->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// A stored value at the format's cap (2 GiB, 2 passes, 16 lanes), far beyond the default limits, is
+// refused before any work: timed beside verifying a value at the default parameters above.
+void VerifyRefused(benchmark::State& state) {
+  const auto asked = digest::ParseWrapped(
+      "$sealtext-argon2id$v=19$m=2097152,t=2,p=16$c29tZXNhbHRzb21lc2FsdA$CTFhFdXPJO1aFaMaO6Mm5c8y7cJHAph8ArZWb2GRPPc");
+  for (auto _ : state) {
+    try {
+      benchmark::DoNotOptimize(digest::VerifyWrapped(kDigest, *asked));
+      state.SkipWithError("not refused");
+      return;
+    } catch (const digest::WrapLimitError& e) {
+      benchmark::DoNotOptimize(e.asked());
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(VerifyRefused)->Name("Wrap/VerifyWrapped refused/m=2097152,t=2,p=16");
 
 }  // namespace
 

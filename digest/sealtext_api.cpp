@@ -2,6 +2,8 @@
 
 #include <string.h>  // explicit_bzero
 
+#include <new>
+
 #include "digest/digest_text.h"
 #include "digest/line_reader.h"
 #include "digest/md5.h"
@@ -18,8 +20,12 @@ template <class F>
 auto Translated(F f) {
   try {
     return f();
+  } catch (const digest::WrapLimitError& e) {
+    throw SealtextLimitError(e.limit(), e.asked(), e.allowed(), e.what());
   } catch (const platform::RuntimeError& e) {
     throw SealtextError(e.number(), e.what());
+  } catch (const std::bad_alloc&) {
+    throw SealtextError(platform::kOutOfMemory, "Out of memory");
   }
 }
 
@@ -49,6 +55,10 @@ struct Utf16Password {
 
 SealtextError::SealtextError(int number, const std::string& description)
     : std::runtime_error(description), number_(number) {}
+
+SealtextLimitError::SealtextLimitError(const char* limit, std::uint32_t asked, std::uint32_t allowed,
+                                       const std::string& description)
+    : SealtextError(platform::kInvalidCall, description), limit_(limit), asked_(asked), allowed_(allowed) {}
 
 std::optional<SealtextDigest> parseSealtext(std::string_view text) noexcept { return digest::ParseDigestText(text); }
 
@@ -101,7 +111,12 @@ std::string wrapSealtext(std::string_view storedDigest, const WrapParameters& pa
 bool isWrappedSealtext(std::string_view stored) noexcept { return digest::IsWrapped(stored); }
 
 bool verifySealtext(std::u16string_view password, std::string_view stored, int codePage) {
-  // The stored value is checked first: a malformed one is error 5 whatever the password.
+  return verifySealtext(password, stored, codePage, WrapLimits{});
+}
+
+bool verifySealtext(std::u16string_view password, std::string_view stored, int codePage, const WrapLimits& limits) {
+  // The stored value is checked first: a malformed one is error 5 whatever the password, and one
+  // beyond the limits is refused before anything is allocated.
   std::optional<digest::WrappedDigest> wrapped;
   std::optional<digest::DigestBytes> expected;
   if (digest::IsWrapped(stored)) {
@@ -115,19 +130,29 @@ bool verifySealtext(std::u16string_view password, std::string_view stored, int c
     expected = digest::ParseDigestText(stored);
     if (!expected) Malformed("The stored value is neither a digest (32 hexadecimal digits) nor a wrapped digest");
   }
+  const digest::WrapLimits bounds{limits.maxMemoryKiB, limits.maxPasses, limits.maxLanes, limits.threads};
+  if (wrapped) Translated([&] { digest::CheckWrapLimits(wrapped->parameters, bounds); });
   return Translated([&] {
     digest::DigestBytes computed = digest::MD5(codePage).GetDigest(password);
     struct WipeDigest {
       digest::DigestBytes& bytes;
       ~WipeDigest() { explicit_bzero(bytes.data(), bytes.size()); }
     } wipe{computed};
-    return wrapped ? digest::VerifyWrapped(computed, *wrapped) : digest::SameDigest(computed, *expected);
+    return wrapped ? digest::VerifyWrapped(computed, *wrapped, bounds) : digest::SameDigest(computed, *expected);
   });
 }
 
 bool verifySealtextUtf8(std::string_view password, std::string_view stored, int codePage) {
+  return verifySealtextUtf8(password, stored, codePage, WrapLimits{});
+}
+
+bool verifySealtextUtf8(std::string_view password, std::string_view stored, int codePage, const WrapLimits& limits) {
   const Utf16Password text(password);
-  return verifySealtext(text.text, stored, codePage);
+  return verifySealtext(text.text, stored, codePage, limits);
+}
+
+void setWrapAllocator(void* (*allocate)(std::size_t bytes), void (*release)(void* memory, std::size_t bytes)) noexcept {
+  digest::SetArgon2Allocator(allocate, release);
 }
 
 std::vector<SealtextStoredLine> readStoredSealtexts(std::string_view text, long firstLine, bool fileStart) {

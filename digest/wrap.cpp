@@ -4,6 +4,7 @@
 #include <string.h>  // explicit_bzero
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <system_error>
@@ -96,6 +97,17 @@ struct DigestCharacters {
   std::array<char, kDigestTextLength> text;
 };
 
+// libargon2's memory callbacks carry no context of their own: the allocator is the process's.
+Argon2Allocate allocator = nullptr;
+Argon2Release releaser = nullptr;
+
+int AllocateForArgon2(std::uint8_t** memory, std::size_t bytes) {
+  *memory = static_cast<std::uint8_t*>(allocator(bytes));
+  return *memory != nullptr ? ARGON2_OK : ARGON2_MEMORY_ALLOCATION_ERROR;
+}
+
+void ReleaseForArgon2(std::uint8_t* memory, std::size_t bytes) { releaser(memory, bytes); }
+
 bool Allowed(const Argon2Parameters& p) noexcept {
   return p.parallelism >= 1 && p.parallelism <= kMaxWrapParallelism && p.iterations >= 1 &&
          p.iterations <= kMaxWrapIterations && p.memoryKiB >= 8 * p.parallelism && p.memoryKiB <= kMaxWrapMemoryKiB &&
@@ -118,14 +130,54 @@ std::string Argon2ParametersFault(const Argon2Parameters& p) {
   return "the memory in KiB times the passes (m x t) must be at most " + std::to_string(kMaxWrapMemoryPasses);
 }
 
+namespace {
+
+std::string LimitText(std::string_view limit, std::uint32_t asked, std::uint32_t allowed) {
+  const std::string unit = limit == "memory_kib" ? " KiB" : "";
+  const std::string what = limit == "memory_kib" ? " of memory" : limit == "passes" ? " passes" : " lanes";
+  return "The stored value asks for " + std::to_string(asked) + unit + what + ", more than the " +
+         std::to_string(allowed) + unit + " allowed";
+}
+
+}  // namespace
+
+WrapLimitError::WrapLimitError(const char* limit, std::uint32_t asked, std::uint32_t allowed)
+    : platform::RuntimeError(platform::kInvalidCall, LimitText(limit, asked, allowed)),
+      limit_(limit),
+      asked_(asked),
+      allowed_(allowed) {}
+
+void SetArgon2Allocator(Argon2Allocate allocate, Argon2Release release) noexcept {
+  allocator = allocate;
+  releaser = release;
+}
+
 void Argon2idHash(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
-                  const Argon2Parameters& parameters, std::span<std::uint8_t> hash) {
+                  const Argon2Parameters& parameters, std::span<std::uint8_t> hash, std::uint32_t threads) {
   if (const std::string fault = Argon2ParametersFault(parameters); !fault.empty()) {
     platform::Raise(platform::kInvalidCall, "Argon2id parameters refused: " + fault);
   }
-  const int result =
-      argon2id_hash_raw(parameters.iterations, parameters.memoryKiB, parameters.parallelism, password.data(),
-                        password.size(), salt.data(), salt.size(), hash.data(), hash.size());
+  argon2_context context{};
+  context.out = hash.data();
+  context.outlen = static_cast<std::uint32_t>(hash.size());
+  context.pwd = const_cast<std::uint8_t*>(password.data());  // read only: no ARGON2_FLAG_CLEAR_PASSWORD
+  context.pwdlen = static_cast<std::uint32_t>(password.size());
+  context.salt = const_cast<std::uint8_t*>(salt.data());
+  context.saltlen = static_cast<std::uint32_t>(salt.size());
+  context.t_cost = parameters.iterations;
+  context.m_cost = parameters.memoryKiB;
+  context.lanes = parameters.parallelism;
+  context.threads = std::clamp<std::uint32_t>(threads, 1, parameters.parallelism);
+  context.version = ARGON2_VERSION_13;
+  if (allocator != nullptr) {
+    context.allocate_cbk = AllocateForArgon2;
+    context.free_cbk = ReleaseForArgon2;
+  }
+  const int result = argon2id_ctx(&context);
+  if (result == ARGON2_MEMORY_ALLOCATION_ERROR) {
+    platform::Raise(platform::kOutOfMemory,
+                    "Out of memory: Argon2id could not have its " + std::to_string(parameters.memoryKiB) + " KiB");
+  }
   if (result != ARGON2_OK) {
     platform::Raise(platform::kInvalidCall, std::string("Argon2id: ") + argon2_error_message(result));
   }
@@ -186,14 +238,21 @@ std::optional<WrappedDigest> ParseWrapped(std::string_view text) noexcept {
   return wrapped;
 }
 
-bool VerifyWrapped(const DigestBytes& digest, const WrappedDigest& wrapped) {
+void CheckWrapLimits(const Argon2Parameters& p, const WrapLimits& limits) {
+  if (p.memoryKiB > limits.memoryKiB) throw WrapLimitError("memory_kib", p.memoryKiB, limits.memoryKiB);
+  if (p.iterations > limits.iterations) throw WrapLimitError("passes", p.iterations, limits.iterations);
+  if (p.parallelism > limits.parallelism) throw WrapLimitError("lanes", p.parallelism, limits.parallelism);
+}
+
+bool VerifyWrapped(const DigestBytes& digest, const WrappedDigest& wrapped, const WrapLimits& limits) {
+  CheckWrapLimits(wrapped.parameters, limits);
   std::array<std::uint8_t, kWrapHashSize> computed;
   struct Wipe {
     std::array<std::uint8_t, kWrapHashSize>& hash;
     ~Wipe() { explicit_bzero(hash.data(), hash.size()); }
   } wipe{computed};
   const DigestCharacters characters(digest);
-  Argon2idHash(characters.bytes(), wrapped.salt, wrapped.parameters, computed);
+  Argon2idHash(characters.bytes(), wrapped.salt, wrapped.parameters, computed, limits.threads);
   volatile std::uint8_t difference = 0;
   for (std::size_t i = 0; i < computed.size(); ++i) {
     difference = static_cast<std::uint8_t>(difference | (computed[i] ^ wrapped.hash[i]));

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "digest/digest_text.h"
+#include "platform/error.h"
 
 namespace digest {
 
@@ -41,10 +42,46 @@ inline constexpr std::size_t kWrapHashSize = 32;
 // The reason the parameters are refused, or empty when they are within the limits above.
 std::string Argon2ParametersFault(const Argon2Parameters& parameters);
 
-// Argon2id version 19 of password with salt (at least 8 bytes) into hash. Error 5 for parameters
-// outside the limits or refused by libargon2.
+// What a stored value may make a verify cost. Whoever can write a stored value chooses its
+// parameters, so the verifier bounds them: a value asking for more is refused before any of its
+// memory is taken. The defaults take every value that real deployments store (OWASP's and RFC
+// 9106's choices among them): up to 256 MiB, 10 passes and 16 lanes.
+struct WrapLimits {
+  std::uint32_t memoryKiB = 262144;
+  std::uint32_t iterations = 10;
+  std::uint32_t parallelism = kMaxWrapParallelism;
+  // The threads one Argon2id runs on; lanes beyond them are computed in turn, to the same hash.
+  std::uint32_t threads = kMaxWrapParallelism;
+};
+
+// A wrapped value that asks for more than a limit allows: error 5, saying which limit and what
+// the value asked.
+class WrapLimitError : public platform::RuntimeError {
+ public:
+  WrapLimitError(const char* limit, std::uint32_t asked, std::uint32_t allowed);
+  const char* limit() const noexcept { return limit_; }  // "memory_kib", "passes" or "lanes"
+  std::uint32_t asked() const noexcept { return asked_; }
+  std::uint32_t allowed() const noexcept { return allowed_; }
+
+ private:
+  const char* limit_;
+  std::uint32_t asked_;
+  std::uint32_t allowed_;
+};
+
+// Where Argon2id takes its working memory, for a host that accounts for memory itself (a database
+// server); malloc when unset. allocate returns null when it cannot, which is error 7. Both run on
+// the thread that wraps or verifies. Set once, before any Argon2id runs.
+using Argon2Allocate = void* (*)(std::size_t bytes);
+using Argon2Release = void (*)(void* memory, std::size_t bytes);
+void SetArgon2Allocator(Argon2Allocate allocate, Argon2Release release) noexcept;
+
+// Argon2id version 19 of password with salt (at least 8 bytes) into hash, on at most `threads`
+// threads. Error 5 for parameters outside the limits or refused by libargon2, 7 when its memory
+// cannot be had.
 void Argon2idHash(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
-                  const Argon2Parameters& parameters, std::span<std::uint8_t> hash);
+                  const Argon2Parameters& parameters, std::span<std::uint8_t> hash,
+                  std::uint32_t threads = kMaxWrapParallelism);
 
 struct WrappedDigest {
   Argon2Parameters parameters;
@@ -65,8 +102,12 @@ bool IsWrapped(std::string_view text) noexcept;
 // zeros, within the limits; salt and hash of their sizes in canonical base64); nullopt otherwise.
 // Takes time linear in the text's length and allocates nothing.
 std::optional<WrappedDigest> ParseWrapped(std::string_view text) noexcept;
+// Throws WrapLimitError when the parameters ask for more than the limits allow (memory first,
+// then passes, then lanes). Allocates nothing.
+void CheckWrapLimits(const Argon2Parameters& parameters, const WrapLimits& limits);
 // Whether Argon2id of the digest's text with the wrapped salt and parameters is the wrapped hash,
-// compared in constant time. The text and the computed hash are wiped.
-bool VerifyWrapped(const DigestBytes& digest, const WrappedDigest& wrapped);
+// compared in constant time. The limits are checked first (WrapLimitError). The text and the
+// computed hash are wiped.
+bool VerifyWrapped(const DigestBytes& digest, const WrappedDigest& wrapped, const WrapLimits& limits = {});
 
 }  // namespace digest

@@ -15,6 +15,7 @@ namespace platform {
 enum ErrorNumber : std::int32_t {
   kInvalidCall = 5,  // invalid procedure call or argument
   kOverflow = 6,
+  kOutOfMemory = 7,
   kSubscriptOutOfRange = 9,
   kDivisionByZero = 11,
   kTypeMismatch = 13,

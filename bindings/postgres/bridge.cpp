@@ -53,8 +53,14 @@ SealtextStatus Guarded(SealtextStatus onError5, SealtextFailure* failure, Step s
   try {
     step();
     return SEALTEXT_OK;
+  } catch (const desklets::SealtextLimitError& e) {
+    failure->limit = e.limit();
+    failure->asked = e.asked();
+    failure->allowed = e.allowed();
+    return SEALTEXT_BEYOND_LIMIT;
   } catch (const desklets::SealtextError& e) {
     if (e.number() == 6) return SEALTEXT_TOO_LONG;
+    if (e.number() == 7) return SEALTEXT_OUT_OF_MEMORY;
     if (e.number() == 5) return onError5;
     std::snprintf(failure->description, sizeof failure->description, "digest library error %d", e.number());
   } catch (const std::bad_alloc&) {
@@ -82,9 +88,14 @@ extern "C" SealtextStatus sealtext_bridge_digest(const char* password, size_t le
   });
 }
 
+extern "C" void sealtext_bridge_set_allocator(void* (*allocate)(size_t bytes),
+                                              void (*release)(void* memory, size_t bytes)) {
+  desklets::setWrapAllocator(allocate, release);
+}
+
 extern "C" SealtextStatus sealtext_bridge_verify(const char* password, size_t length, const char* stored,
-                                                 size_t stored_length, int code_page, bool* matches,
-                                                 SealtextFailure* failure) {
+                                                 size_t stored_length, int code_page, const SealtextLimits* limits,
+                                                 bool* matches, SealtextFailure* failure) {
   failure->description[0] = '\0';
   const std::string_view passwordText(password, length);
   const std::string_view storedText(stored, stored_length);
@@ -105,8 +116,13 @@ extern "C" SealtextStatus sealtext_bridge_verify(const char* password, size_t le
     *matches = desklets::sameSealtext(digest.value, *storedDigest);
   });
   if (status != SEALTEXT_OK || storedDigest) return status;
+  // A backend is one thread, and stays so: the lanes are computed in turn.
+  desklets::WrapLimits bounds;
+  bounds.maxMemoryKiB = limits->max_memory_kib;
+  bounds.maxPasses = limits->max_passes;
+  bounds.threads = 1;
   return Guarded(SEALTEXT_MALFORMED_STORED, failure,
-                 [&] { *matches = desklets::verifySealtextUtf8(passwordText, storedText, code_page); });
+                 [&] { *matches = desklets::verifySealtextUtf8(passwordText, storedText, code_page, bounds); });
 }
 
 extern "C" SealtextStatus sealtext_bridge_wrap(const char* stored, size_t stored_length,

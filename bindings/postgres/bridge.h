@@ -4,7 +4,9 @@
  * The PostgreSQL side (sealtext.c) is C: an error there is a longjmp, which must never pass over a
  * C++ frame whose destructors would then not run. So each call here catches everything in C++,
  * destroys its objects and returns a status; the C side raises the PostgreSQL error afterwards.
- * No function here allocates through PostgreSQL or throws, and no description names the password.
+ * No function here allocates through PostgreSQL or throws, and no description names the password;
+ * Argon2id's working memory alone comes from the allocator that sealtext.c sets, which returns
+ * null rather than raise.
  */
 #ifndef SEALTEXT_BRIDGE_H
 #define SEALTEXT_BRIDGE_H
@@ -22,24 +24,41 @@ typedef enum SealtextStatus {
   SEALTEXT_TOO_LONG,          /* error 6: 32,768 bytes or more in the code page */
   SEALTEXT_NOT_UTF8,          /* error 5 for the password's text */
   SEALTEXT_MALFORMED_STORED,  /* error 5 for a stored digest or wrapped value */
-  SEALTEXT_OUT_OF_MEMORY,
-  SEALTEXT_INTERNAL /* anything else; the description says what */
+  SEALTEXT_OUT_OF_MEMORY,     /* error 7 */
+  SEALTEXT_INTERNAL,          /* anything else; the description says what */
+  SEALTEXT_BEYOND_LIMIT       /* a wrapped value asking for more than the limits; the failure says which */
 } SealtextStatus;
 
 enum { SEALTEXT_DIGEST_LENGTH = 32, SEALTEXT_WRAPPED_CAPACITY = 256, SEALTEXT_DESCRIPTION_CAPACITY = 256 };
 
-/* What a failed call leaves for its error message; empty unless the status is SEALTEXT_INTERNAL. */
+/* What a failed call leaves for its error message: the description for SEALTEXT_INTERNAL; the limit
+ * ("memory_kib", "passes" or "lanes"), what the value asked and what the limit allows for
+ * SEALTEXT_BEYOND_LIMIT. */
 typedef struct SealtextFailure {
   char description[SEALTEXT_DESCRIPTION_CAPACITY];
+  const char* limit;
+  unsigned asked;
+  unsigned allowed;
 } SealtextFailure;
+
+/* The most a wrapped value may ask of a verification. */
+typedef struct SealtextLimits {
+  unsigned max_memory_kib;
+  unsigned max_passes;
+} SealtextLimits;
+
+/* Where Argon2id takes its working memory in this process; allocate returns null when it cannot. */
+void sealtext_bridge_set_allocator(void* (*allocate)(size_t bytes), void (*release)(void* memory, size_t bytes));
 
 /* The 32 upper-case hexadecimal digits of a UTF-8 password's digest in the code page. */
 SealtextStatus sealtext_bridge_digest(const char* password, size_t length, int code_page,
                                       char digest[SEALTEXT_DIGEST_LENGTH], SealtextFailure* failure);
 
-/* Whether the password matches a stored digest or wrapped value, in constant time. */
+/* Whether the password matches a stored digest or wrapped value, in constant time, on this thread
+ * alone. A wrapped value beyond the limits is refused before any of its memory is taken. */
 SealtextStatus sealtext_bridge_verify(const char* password, size_t length, const char* stored, size_t stored_length,
-                                      int code_page, bool* matches, SealtextFailure* failure);
+                                      int code_page, const SealtextLimits* limits, bool* matches,
+                                      SealtextFailure* failure);
 
 /* The wrapped form of a stored digest, with a fresh random salt; *wrapped_length bytes, no NUL. */
 SealtextStatus sealtext_bridge_wrap(const char* stored, size_t stored_length, char wrapped[SEALTEXT_WRAPPED_CAPACITY],

@@ -24,16 +24,19 @@ CREATE FUNCTION sealtext(password text, codepage integer) RETURNS text
 COMMENT ON FUNCTION sealtext(text, integer) IS
   'The password''s Sealtext digest in a Windows code page: 936, 932, 949, 950, 874 or 1250 to 1258';
 
--- Costly for a wrapped value (Argon2id, 19 MiB): the planner is told so.
+-- Costly for a wrapped value (Argon2id, 19 MiB): the planner is told so. STABLE, not IMMUTABLE:
+-- the planner never runs it on constant arguments and puts its result, or runs Argon2id, at plan
+-- time. (sealtext() stays IMMUTABLE for indexes and generated columns; see the README on keeping
+-- passwords out of the server log.)
 CREATE FUNCTION sealtext_verify(password text, stored text) RETURNS boolean
   AS 'MODULE_PATHNAME', 'sealtext_verify_default'
-  LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE COST 1000;
+  LANGUAGE C STABLE STRICT PARALLEL SAFE COST 1000;
 COMMENT ON FUNCTION sealtext_verify(text, text) IS
   'Whether the password (code page 936) matches a stored digest or a wrapped one; compared in constant time';
 
 CREATE FUNCTION sealtext_verify(password text, stored text, codepage integer) RETURNS boolean
   AS 'MODULE_PATHNAME', 'sealtext_verify_codepage'
-  LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE COST 1000;
+  LANGUAGE C STABLE STRICT PARALLEL SAFE COST 1000;
 COMMENT ON FUNCTION sealtext_verify(text, text, integer) IS
   'Whether the password, in the code page, matches a stored digest or a wrapped one; compared in constant time';
 

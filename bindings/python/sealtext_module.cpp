@@ -241,22 +241,36 @@ py::list digestMany(const py::handle& passwords, const py::handle& codePageArgum
   return results;
 }
 
-bool verify(const py::handle& password, const py::handle& storedValue, const py::handle& codePageArgument) {
+// The most a wrapped value may ask of a verification, from the keyword arguments.
+desklets::WrapLimits wrapLimits(const py::handle& maxMemoryKiB, const py::handle& maxPasses,
+                                const py::handle& maxLanes) {
+  desklets::WrapLimits limits;
+  limits.maxMemoryKiB = intArgument<std::uint32_t>(maxMemoryKiB, "max_memory_kib");
+  limits.maxPasses = intArgument<std::uint32_t>(maxPasses, "max_passes");
+  limits.maxLanes = intArgument<std::uint32_t>(maxLanes, "max_lanes");
+  return limits;
+}
+
+bool verify(const py::handle& password, const py::handle& storedValue, const py::handle& codePageArgument,
+            const py::handle& maxMemoryKiB, const py::handle& maxPasses, const py::handle& maxLanes) {
   const int codePage = intArgument<int>(codePageArgument, "codepage");
+  const desklets::WrapLimits limits = wrapLimits(maxMemoryKiB, maxPasses, maxLanes);
   const Password units(password);
   const StoredText stored(storedValue, "stored value");
   py::gil_scoped_release unlocked;  // a wrapped value takes Argon2id's time
-  return desklets::verifySealtext(units.view(), stored.view(), codePage);
+  return desklets::verifySealtext(units.view(), stored.view(), codePage, limits);
 }
 
-bool verifyWrapped(const py::handle& password, const py::handle& wrapped, const py::handle& codePageArgument) {
+bool verifyWrapped(const py::handle& password, const py::handle& wrapped, const py::handle& codePageArgument,
+                   const py::handle& maxMemoryKiB, const py::handle& maxPasses, const py::handle& maxLanes) {
   const int codePage = intArgument<int>(codePageArgument, "codepage");
+  const desklets::WrapLimits limits = wrapLimits(maxMemoryKiB, maxPasses, maxLanes);
   const Password units(password);
   const StoredText stored(wrapped, "wrapped value");
   // A bare digest here would skip the Argon2id that the caller counts on.
   if (!desklets::isWrappedSealtext(stored.view())) throw desklets::SealtextError(5, "not a wrapped value");
   py::gil_scoped_release unlocked;
-  return desklets::verifySealtext(units.view(), stored.view(), codePage);
+  return desklets::verifySealtext(units.view(), stored.view(), codePage, limits);
 }
 
 std::string wrap(const py::handle& digestText, const py::handle& memoryKiB, const py::handle& iterations,
@@ -309,17 +323,34 @@ PYBIND11_MODULE(_sealtext, m) {
   m.doc() = "Sealtext digests of passwords, and Argon2id wrapping of stored digests.";
 
   // sealtext.SealtextError, a ValueError with the run-time error number in .number: 5 for a bad
-  // argument, an unknown code page or a malformed stored value, 6 for a password too long.
+  // argument, an unknown code page or a malformed stored value, 6 for a password too long, 7 when
+  // Argon2id cannot have its memory.
   static py::handle errorType = PyErr_NewExceptionWithDoc(
       "sealtext.SealtextError",
       "A password or stored value the digest cannot take; .number is the run-time error number "
-      "(5: bad argument, unknown code page or malformed stored value; 6: password too long).",
+      "(5: bad argument, unknown code page or malformed stored value; 6: password too long; 7: out of memory).",
       PyExc_ValueError, nullptr);
   if (!errorType) throw py::error_already_set();
   m.attr("SealtextError") = errorType;
+  // sealtext.SealtextLimitError: a wrapped value asking for more than the verification's limits.
+  static py::handle limitErrorType = PyErr_NewExceptionWithDoc(
+      "sealtext.SealtextLimitError",
+      "A wrapped value that asks for more memory, passes or lanes than the limits of the verification "
+      "allow, refused before any of it is taken. .number is 5; .limit is 'memory_kib', 'passes' or "
+      "'lanes'; .asked is what the value asks for and .allowed what the limit allows.",
+      errorType.ptr(), nullptr);
+  if (!limitErrorType) throw py::error_already_set();
+  m.attr("SealtextLimitError") = limitErrorType;
   py::register_exception_translator([](std::exception_ptr raised) {
     try {
       if (raised) std::rethrow_exception(raised);
+    } catch (const desklets::SealtextLimitError& e) {
+      py::object error = py::reinterpret_borrow<py::object>(limitErrorType)(e.what());
+      error.attr("number") = e.number();
+      error.attr("limit") = e.limit();
+      error.attr("asked") = e.asked();
+      error.attr("allowed") = e.allowed();
+      PyErr_SetObject(limitErrorType.ptr(), error.ptr());
     } catch (const desklets::SealtextError& e) {
       py::object error = py::reinterpret_borrow<py::object>(errorType)(e.what());
       error.attr("number") = e.number();
@@ -332,8 +363,9 @@ PYBIND11_MODULE(_sealtext, m) {
   // gives these functions their signatures, defaults and keyword arguments.
   m.def("digest", &digest, "digest(password, codepage)");
   m.def("digest_many", &digestMany, "digest_many(passwords, codepage)");
-  m.def("verify", &verify, "verify(password, digest, codepage)");
-  m.def("verify_wrapped", &verifyWrapped, "verify_wrapped(password, wrapped, codepage)");
+  m.def("verify", &verify, "verify(password, digest, codepage, max_memory_kib, max_passes, max_lanes)");
+  m.def("verify_wrapped", &verifyWrapped,
+        "verify_wrapped(password, wrapped, codepage, max_memory_kib, max_passes, max_lanes)");
   m.def("wrap", &wrap, "wrap(digest, memory_kib, iterations, parallelism)");
   m.def("read_stored_digests", &readStoredDigests, "read_stored_digests(data, first_line, file_start)");
 }

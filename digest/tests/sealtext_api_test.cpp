@@ -5,6 +5,12 @@
 #include <argon2.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -421,6 +427,169 @@ TEST(ReadStoredSealtextsTest, ByteOrderMarkOnlyAtTheStartOfTheFile) {
   ASSERT_EQ(desklets::readStoredSealtexts(line).size(), 1u);
   EXPECT_EQ(desklets::readStoredSealtexts(line)[0].id, "id");
   EXPECT_EQ(desklets::readStoredSealtexts(line, 5, false)[0].id, "\xEF\xBB\xBFid");
+
+// --- Limits ---
+
+// What a child process did: its exit status and its peak resident memory (getrusage's ru_maxrss
+// of the child, in KiB), so that an allocation is measured, not assumed.
+struct ChildRun {
+  int status = -1;
+  long peakKiB = 0;
+};
+
+// Runs f in a child; its exit status is 0, or the number of the SealtextError it threw, or 100
+// plus that number for a SealtextLimitError.
+ChildRun InChild(const std::function<void()>& f) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int status = 0;
+    try {
+      f();
+    } catch (const desklets::SealtextLimitError& e) {
+      status = 100 + e.number();
+    } catch (const SealtextError& e) {
+      status = e.number();
+    } catch (...) {
+      status = 99;
+    }
+    _exit(status);
+  }
+  ChildRun run;
+  int status = 0;
+  rusage usage{};
+  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
+    run.status = WEXITSTATUS(status);
+    run.peakKiB = usage.ru_maxrss;
+  }
+  return run;
+}
+
+std::string WrappedWith(const std::string& parameters) {
+  return "$sealtext-argon2id$v=19$" + parameters + "$" + kSalt + "$" + kHash;
+}
+
+struct LimitRow {
+  const char* name;
+  desklets::WrapLimits limits;
+  std::string parameters;  // asked for by the stored value
+  std::string limit;       // the limit refused, or empty for a value at the cap
+  std::uint32_t asked;
+  std::uint32_t allowed;
+};
+void PrintTo(const LimitRow& row, std::ostream* os) { *os << row.name; }
+
+class WrapLimitsTest : public ::testing::TestWithParam<LimitRow> {};
+
+TEST_P(WrapLimitsTest, AValueBeyondALimitIsRefusedSayingWhichAndOneAtItRuns) {
+  const LimitRow& row = GetParam();
+  const std::string stored = WrappedWith(row.parameters);
+  if (row.limit.empty()) {
+    EXPECT_EQ(ErrorOf([&] { EXPECT_FALSE(desklets::verifySealtext(u"password", stored, 936, row.limits)); }), 0);
+    return;
+  }
+  try {
+    desklets::verifySealtextUtf8("Hunter2", stored, 936, row.limits);
+    ADD_FAILURE() << "not refused";
+  } catch (const desklets::SealtextLimitError& e) {
+    EXPECT_EQ(e.number(), 5);
+    EXPECT_EQ(e.limit(), row.limit);
+    EXPECT_EQ(e.asked(), row.asked);
+    EXPECT_EQ(e.allowed(), row.allowed);
+    const std::string message = e.what();
+    EXPECT_NE(message.find(std::to_string(row.asked)), std::string::npos) << message;
+    EXPECT_NE(message.find(std::to_string(row.allowed)), std::string::npos) << message;
+    EXPECT_EQ(message.find("Hunter2"), std::string::npos) << message;
+  }
+  // Refused whatever the password: even one the digest itself would refuse.
+  EXPECT_EQ(ErrorOf([&] { desklets::verifySealtext(std::u16string(40000, u'x'), stored, 936, row.limits); }), 5);
+}
+
+constexpr desklets::WrapLimits kDefaultLimits;
+constexpr desklets::WrapLimits kFourLanes{65536, 10, 4, 4};
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, WrapLimitsTest,
+    ::testing::Values(LimitRow{"MemoryJustOver", kDefaultLimits, "m=262145,t=1,p=1", "memory_kib", 262145, 262144},
+                      LimitRow{"MemoryAtTheFormatsCap", kDefaultLimits, "m=2097152,t=2,p=16", "memory_kib", 2097152,
+                               262144},
+                      LimitRow{"PassesJustOver", kDefaultLimits, "m=8,t=11,p=1", "passes", 11, 10},
+                      LimitRow{"PassesAtTheLimit", kDefaultLimits, "m=8,t=10,p=1", "", 0, 0},
+                      LimitRow{"LanesJustOver", kFourLanes, "m=64,t=1,p=5", "lanes", 5, 4},
+                      LimitRow{"LanesAtTheLimit", kFourLanes, "m=64,t=1,p=4", "", 0, 0},
+                      LimitRow{"MemoryJustOverALowerLimit", kFourLanes, "m=65537,t=1,p=1", "memory_kib", 65537, 65536},
+                      LimitRow{"MemoryAtALowerLimit", kFourLanes, "m=65536,t=1,p=1", "", 0, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(WrapLimitsTest, DefaultsAreDocumented) {
+  EXPECT_EQ(kDefaultLimits.maxMemoryKiB, 262144u);
+  EXPECT_EQ(kDefaultLimits.maxPasses, 10u);
+  EXPECT_EQ(kDefaultLimits.maxLanes, 16u);
+}
+
+// The refusal takes none of the memory asked for: measured as the peak resident memory of a child
+// that verifies, against a child that verifies a small value and one that verifies at the cap.
+TEST(WrapLimitsTest, ARefusalTakesNoneOfTheMemoryAskedFor) {
+  constexpr long kCapKiB = 262144;
+  const ChildRun small = InChild([] { desklets::verifySealtext(u"password", WrappedWith("m=64,t=1,p=1")); });
+  const ChildRun atCap = InChild([] { desklets::verifySealtext(u"password", WrappedWith("m=262144,t=1,p=1")); });
+  const ChildRun justOver = InChild([] { desklets::verifySealtext(u"password", WrappedWith("m=262145,t=1,p=1")); });
+  const ChildRun farOver = InChild([] { desklets::verifySealtext(u"password", WrappedWith("m=2097152,t=2,p=16")); });
+  ASSERT_EQ(small.status, 0);
+  ASSERT_EQ(atCap.status, 0);
+  EXPECT_EQ(justOver.status, 105);
+  EXPECT_EQ(farOver.status, 105);
+  // The measure sees an allocation of the cap's size...
+  EXPECT_GE(atCap.peakKiB - small.peakKiB, kCapKiB * 3 / 4) << atCap.peakKiB << " against " << small.peakKiB;
+  // ... and the refusals make none.
+  EXPECT_LT(justOver.peakKiB - small.peakKiB, kCapKiB / 16) << justOver.peakKiB << " against " << small.peakKiB;
+  EXPECT_LT(farOver.peakKiB - small.peakKiB, kCapKiB / 16) << farOver.peakKiB << " against " << small.peakKiB;
+}
+
+// An allocator of our own: counts what Argon2id asks of it, and refuses when told to.
+struct CountingAllocator {
+  static inline std::size_t calls = 0;
+  static inline std::size_t largest = 0;
+  static inline bool refuse = false;
+  static void* Allocate(std::size_t bytes) {
+    ++calls;
+    largest = std::max(largest, bytes);
+    return refuse ? nullptr : std::malloc(bytes);
+  }
+  static void Release(void* memory, std::size_t) { std::free(memory); }
+  CountingAllocator() {
+    calls = largest = 0;
+    refuse = false;
+    desklets::setWrapAllocator(Allocate, Release);
+  }
+  ~CountingAllocator() { desklets::setWrapAllocator(nullptr, nullptr); }
+};
+
+TEST(WrapAllocatorTest, ArgonsMemoryComesFromTheAllocatorGiven) {
+  const CountingAllocator allocator;
+  const std::string wrapped = desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", {1024, 1, 2});
+  EXPECT_EQ(CountingAllocator::largest, 1024u * 1024);
+  EXPECT_TRUE(desklets::verifySealtext(u"password", wrapped));
+  EXPECT_EQ(CountingAllocator::calls, 2u);
+  // A refused value never reaches it.
+  EXPECT_EQ(ErrorOf([] { desklets::verifySealtext(u"password", WrappedWith("m=262145,t=1,p=1")); }), 5);
+  EXPECT_EQ(CountingAllocator::calls, 2u);
+}
+
+TEST(WrapAllocatorTest, MemoryThatCannotBeHadIsError7NeverMalformed) {
+  const CountingAllocator allocator;
+  CountingAllocator::refuse = true;
+  const std::string stored = WrappedWith("m=1024,t=1,p=1");
+  EXPECT_EQ(ErrorOf([&] { desklets::verifySealtextUtf8("Hunter2", stored); }, "Hunter2"), 7);
+  EXPECT_EQ(ErrorOf([] { desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", kQuick); }), 7);
+}
+
+// The threads of a verification change its time, never its hash.
+TEST(WrapLimitsTest, LanesComputedInTurnOnOneThreadGiveTheSameHash) {
+  const std::string wrapped = desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", {256, 2, 4});
+  desklets::WrapLimits oneThread;
+  oneThread.threads = 1;
+  EXPECT_TRUE(desklets::verifySealtext(u"password", wrapped, 936, oneThread));
+  EXPECT_FALSE(desklets::verifySealtext(u"passwore", wrapped, 936, oneThread));
 }
 
 }  // namespace

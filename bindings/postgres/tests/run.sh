@@ -23,6 +23,9 @@ while [ $# -gt 0 ]; do
 done
 
 source "$here/temp_server.sh"
+# The server may take 1.5 GiB of address space a process: limits.sql raises sealtext.max_memory_kib
+# to 2 GiB and sees Argon2id's memory refused (out of memory), as a server short of memory would.
+export PG_TEMP_ADDRESS_SPACE_KIB=1572864
 status=0
 pg_temp_start "$bindir" "$pkglibdir" "$sharedir" "$module" || status=$?
 [ "$status" = 0 ] || exit "$status"
@@ -44,7 +47,7 @@ regress_status=0
 SEALTEXT_TEST_PASSWORDS=$work/passwords.tsv \
   "$pg_regress" --bindir="$bindir" --host="$PGHOST" --port="$PGPORT" --user="$PGUSER" \
   --inputdir="$here" --outputdir="$work/regress" --dbname=sealtext_regress \
-  functions errors encoding parallel || regress_status=$?
+  functions errors encoding parallel limits || regress_status=$?
 # SEALTEXT_TEST_RESULTS=DIR keeps what the tests printed, to read or to take as expected output.
 [ -z "${SEALTEXT_TEST_RESULTS:-}" ] || cp -r "$work/regress/results/." "$SEALTEXT_TEST_RESULTS/"
 if [ "$regress_status" != 0 ]; then

@@ -6,6 +6,8 @@
 #     initdb in a new folder under /tmp, then start a server that listens on 127.0.0.1 only, on a free
 #     port, with its socket in that folder; PGHOST, PGPORT, PGUSER and PGDATABASE lead psql to it.
 #     The server and its folder go when the script exits, whatever the exit (trap).
+#     With PG_TEMP_ADDRESS_SPACE_KIB set, every server process may take that much address space at
+#     most (ulimit -v), as on a machine short of memory.
 #   as_server_user COMMAND...
 #     Runs a command as the server's user: postgres when we are root (initdb refuses root).
 #
@@ -72,7 +74,11 @@ pg_temp_start() {
   mkdir -p "$bin" "$lib" "$share/extension"
   ln "$pg_temp_bindir/postgres" "$bin/postgres" 2>/dev/null || cp "$pg_temp_bindir/postgres" "$bin/postgres"
   local entry
-  for entry in "$pkglibdir"/*; do [ -e "$lib/${entry##*/}" ] || ln -s "$entry" "$lib/"; done
+  # An installed sealtext.so is never linked in: copying the module over the link would write into
+  # the system's library folder.
+  for entry in "$pkglibdir"/*; do
+    [[ ${entry##*/} == sealtext.so ]] || [ -e "$lib/${entry##*/}" ] || ln -s "$entry" "$lib/"
+  done
   for entry in "$sharedir"/*; do [ -e "$share/${entry##*/}" ] || ln -s "$entry" "$share/"; done
   for entry in "$sharedir"/extension/*; do
     [[ ${entry##*/} == sealtext[.-]* ]] || [ -e "$share/extension/${entry##*/}" ] || ln -s "$entry" "$share/extension/"
@@ -91,9 +97,10 @@ pg_temp_start() {
   local attempt
   for attempt in 1 2 3; do
     PGPORT=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    if as_server_user "$pg_temp_bindir/pg_ctl" -D "$pg_temp_dir/data" -p "$bin/postgres" -l "$pg_temp_dir/server.log" -w \
+    if (if [ -n "${PG_TEMP_ADDRESS_SPACE_KIB:-}" ]; then ulimit -v "$PG_TEMP_ADDRESS_SPACE_KIB"; fi
+        as_server_user "$pg_temp_bindir/pg_ctl" -D "$pg_temp_dir/data" -p "$bin/postgres" -l "$pg_temp_dir/server.log" -w \
          -o "-c listen_addresses=127.0.0.1 -c port=$PGPORT -c unix_socket_directories=$pg_temp_dir -c fsync=off" \
-         start >/dev/null; then
+         start >/dev/null); then
       export PGHOST=$pg_temp_dir PGPORT PGUSER=${pg_temp_server_user:-$(id -un)} PGDATABASE=postgres
       return 0
     fi

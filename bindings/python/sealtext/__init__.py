@@ -12,15 +12,24 @@ Dask cluster.
 
 Errors the digest raises are ``SealtextError`` (a ValueError) with the run-time error number in
 ``.number``: 5 for a bad argument, an unknown code page or a malformed stored value, 6 for a
-password whose code-page form has 32,768 bytes or more. No message ever shows a password.
+password whose code-page form has 32,768 bytes or more, 7 when Argon2id cannot have its memory.
+A wrapped value that asks for more than the verification's limits is ``SealtextLimitError``, a
+``SealtextError`` (number 5) that says which limit (``.limit``), what the value asked
+(``.asked``) and what the limit allows (``.allowed``). No message ever shows a password.
 """
 
 from typing import Iterable, List, NamedTuple, Optional
 
 from . import _sealtext
-from ._sealtext import SealtextError
+from ._sealtext import SealtextError, SealtextLimitError
 
-__all__ = ["SealtextError", "digest", "digest_many", "read_stored_digests", "verify", "verify_wrapped", "wrap"]
+__all__ = ["SealtextError", "digest", "digest_many", "read_stored_digests", "verify", "verify_wrapped", "wrap",
+           "SealtextLimitError"]
+
+# What a wrapped value may ask of a verification: every value real deployments store.
+MAX_MEMORY_KIB = 262144
+MAX_PASSES = 10
+MAX_LANES = 16
 
 
 def digest(password: str, codepage: int = 936) -> str:
@@ -38,17 +47,35 @@ def digest_many(passwords: Iterable[str], codepage: int = 936) -> List[Optional[
     return _sealtext.digest_many(passwords, codepage)
 
 
-def verify(password: str, digest: str, *, codepage: int = 936) -> bool:
+def verify(
+    password: str,
+    digest: str,
+    *,
+    codepage: int = 936,
+    max_memory_kib: int = MAX_MEMORY_KIB,
+    max_passes: int = MAX_PASSES,
+    max_lanes: int = MAX_LANES,
+) -> bool:
     """Whether the password matches the stored value: a digest text (either case) or a wrapped
     value from ``wrap()``. Compared in constant time; a wrapped value costs its Argon2id, without
-    the interpreter lock."""
-    return _sealtext.verify(password, digest, codepage)
+    the interpreter lock. A wrapped value asking for more memory (KiB), passes or lanes than the
+    limits is ``SealtextLimitError``, refused before any of it is taken."""
+    return _sealtext.verify(password, digest, codepage, max_memory_kib, max_passes, max_lanes)
 
 
-def verify_wrapped(password: str, wrapped: str, *, codepage: int = 936) -> bool:
+def verify_wrapped(
+    password: str,
+    wrapped: str,
+    *,
+    codepage: int = 936,
+    max_memory_kib: int = MAX_MEMORY_KIB,
+    max_passes: int = MAX_PASSES,
+    max_lanes: int = MAX_LANES,
+) -> bool:
     """Whether the password matches a wrapped value. Anything but a wrapped value is error 5, so
-    that a bare digest can never stand in for the Argon2id the caller counts on."""
-    return _sealtext.verify_wrapped(password, wrapped, codepage)
+    that a bare digest can never stand in for the Argon2id the caller counts on. The limits are
+    those of ``verify()``."""
+    return _sealtext.verify_wrapped(password, wrapped, codepage, max_memory_kib, max_passes, max_lanes)
 
 
 def wrap(digest: str, *, memory_kib: int = 19456, iterations: int = 2, parallelism: int = 1) -> str:

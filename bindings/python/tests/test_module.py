@@ -2,6 +2,7 @@
 
 import ast
 import hashlib
+import os
 import pathlib
 import pickle
 import random
@@ -362,3 +363,101 @@ def test_the_type_stubs_name_what_the_extension_has():
             # The extension takes, by position, what the package's function takes by name.
             assert [a.arg for a in node.args.posonlyargs] == list(inspect.signature(getattr(sealtext, name)).parameters)
     assert (PACKAGE / "py.typed").exists()
+
+
+# A wrapped value with any parameters; its hash matches no password, so a verification that runs
+# says False and one that is refused raises.
+def wrapped_with(parameters):
+    return "$sealtext-argon2id$v=19$" + parameters + "$c29tZXNhbHRzb21lc2FsdA$" + "A" * 43
+
+
+@pytest.mark.parametrize("parameters, limits, limit, asked, allowed", [
+    pytest.param("m=262145,t=1,p=1", {}, "memory_kib", 262145, 262144, id="memory-just-over-the-default"),
+    pytest.param("m=2097152,t=2,p=16", {}, "memory_kib", 2097152, 262144, id="memory-at-the-formats-cap"),
+    pytest.param("m=1025,t=1,p=1", dict(max_memory_kib=1024), "memory_kib", 1025, 1024, id="memory-just-over"),
+    pytest.param("m=8,t=11,p=1", {}, "passes", 11, 10, id="passes-just-over-the-default"),
+    pytest.param("m=8,t=3,p=1", dict(max_passes=2), "passes", 3, 2, id="passes-just-over"),
+    pytest.param("m=64,t=1,p=5", dict(max_lanes=4), "lanes", 5, 4, id="lanes-just-over"),
+])
+def test_a_value_beyond_a_limit_is_refused_saying_which(parameters, limits, limit, asked, allowed):
+    for verify in (sealtext.verify, sealtext.verify_wrapped):
+        with pytest.raises(sealtext.SealtextLimitError) as raised:
+            verify(SECRET, wrapped_with(parameters), **limits)
+        error = raised.value
+        assert isinstance(error, sealtext.SealtextError)
+        assert (error.number, error.limit, error.asked, error.allowed) == (5, limit, asked, allowed)
+        assert str(asked) in str(error) and str(allowed) in str(error)
+        assert "s3cret" not in str(error)
+    copy = pickle.loads(pickle.dumps(error))
+    assert type(copy) is sealtext.SealtextLimitError
+    assert (copy.limit, copy.asked, copy.allowed) == (limit, asked, allowed)
+
+
+@pytest.mark.parametrize("parameters, limits", [
+    pytest.param("m=1024,t=1,p=1", dict(max_memory_kib=1024), id="memory-at-the-limit"),
+    pytest.param("m=8,t=10,p=1", {}, id="passes-at-the-default"),
+    pytest.param("m=8,t=2,p=1", dict(max_passes=2), id="passes-at-the-limit"),
+    pytest.param("m=64,t=1,p=4", dict(max_lanes=4), id="lanes-at-the-limit"),
+    pytest.param("m=128,t=1,p=16", {}, id="lanes-at-the-default"),
+])
+def test_a_value_at_a_limit_is_verified(parameters, limits):
+    assert sealtext.verify("abc", wrapped_with(parameters), **limits) is False
+    assert sealtext.verify_wrapped("abc", wrapped_with(parameters), **limits) is False
+
+
+def test_the_limits_are_keywords_and_checked():
+    with pytest.raises(TypeError):
+        sealtext.verify("abc", DIGEST_OF_ABC, 936, 1024)
+    with pytest.raises(sealtext.SealtextError) as raised:
+        sealtext.verify("abc", DIGEST_OF_ABC, max_passes=-1)
+    assert raised.value.number == 5
+    with pytest.raises(TypeError):
+        sealtext.verify("abc", DIGEST_OF_ABC, max_memory_kib="1024")
+
+
+def in_child(call, memory_limit=None):
+    """Runs call() in a forked child, under an address-space limit when one is given: its exit
+    status (0, the SealtextError's number, or 100 plus it for a SealtextLimitError) and its peak
+    resident memory in KiB as the kernel measured it."""
+    import resource
+
+    pid = os.fork()
+    if pid == 0:
+        code = 0
+        try:
+            if memory_limit is not None:
+                resource.setrlimit(resource.RLIMIT_AS, (memory_limit, resource.RLIM_INFINITY))
+            call()
+        except sealtext.SealtextLimitError as error:
+            code = 100 + error.number
+        except sealtext.SealtextError as error:
+            code = error.number
+        except BaseException:
+            code = 99
+        os._exit(code)
+    _, status, usage = os.wait4(pid, 0)
+    return os.waitstatus_to_exitcode(status), usage.ru_maxrss
+
+
+def test_a_refusal_takes_none_of_the_memory_asked_for():
+    cap = 262144
+    small, small_peak = in_child(lambda: sealtext.verify("abc", wrapped_with("m=64,t=1,p=1")))
+    at_cap, at_cap_peak = in_child(lambda: sealtext.verify("abc", wrapped_with("m=262144,t=1,p=1")))
+    over, over_peak = in_child(lambda: sealtext.verify("abc", wrapped_with("m=262145,t=1,p=1")))
+    far, far_peak = in_child(lambda: sealtext.verify("abc", wrapped_with("m=2097152,t=2,p=16")))
+    assert (small, at_cap, over, far) == (0, 0, 105, 105)
+    # The measure sees an allocation of the cap's size, and the refusals make none.
+    assert at_cap_peak - small_peak >= cap * 3 // 4, (at_cap_peak, small_peak)
+    assert over_peak - small_peak < cap // 16, (over_peak, small_peak)
+    assert far_peak - small_peak < cap // 16, (far_peak, small_peak)
+
+
+@pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="the address sanitizer cannot run under an address-space limit")
+def test_memory_that_cannot_be_had_is_error_7_never_malformed():
+    # The child may keep what it has and take 64 MiB more: Argon2id's 256 MiB cannot be had.
+    with open("/proc/self/status") as status:
+        size_kib = next(int(line.split()[1]) for line in status if line.startswith("VmSize:"))
+    limit = (size_kib + 65536) * 1024
+    outcome, _ = in_child(lambda: sealtext.verify(SECRET, wrapped_with("m=262144,t=1,p=1")), limit)
+    assert outcome == 7

@@ -29,7 +29,8 @@
 namespace desklets {
 
 // A password the digest cannot take: number 6 when its code-page form has 32,768 bytes or more,
-// 5 for an unknown code page, a malformed stored value or a bad argument.
+// 5 for an unknown code page, a malformed stored value or a bad argument, 7 when Argon2id cannot
+// have its memory (out of memory).
 class DESKLETS_EXPORT SealtextError : public std::runtime_error {
  public:
   SealtextError(int number, const std::string& description);
@@ -37,6 +38,22 @@ class DESKLETS_EXPORT SealtextError : public std::runtime_error {
 
  private:
   int number_;
+};
+
+// A wrapped stored value that asks for more than the verifier's WrapLimits allow, refused before
+// any of its memory is taken: number 5, with the limit ("memory_kib", "passes" or "lanes"), what
+// the value asked and what the limit allows.
+class DESKLETS_EXPORT SealtextLimitError : public SealtextError {
+ public:
+  SealtextLimitError(const char* limit, std::uint32_t asked, std::uint32_t allowed, const std::string& description);
+  const char* limit() const noexcept { return limit_; }
+  std::uint32_t asked() const noexcept { return asked_; }
+  std::uint32_t allowed() const noexcept { return allowed_; }
+
+ private:
+  const char* limit_;
+  std::uint32_t asked_;
+  std::uint32_t allowed_;
 };
 
 // The 16 bytes of a digest in the order its text shows them.
@@ -132,5 +149,30 @@ struct SealtextStoredLine {
 // (`fileStart`).
 DESKLETS_EXPORT std::vector<SealtextStoredLine> readStoredSealtexts(std::string_view text, long firstLine = 1,
                                                                     bool fileStart = true);
+
+// What a wrapped stored value may make a verification cost. Whoever can write a stored value
+// chooses its parameters, so the verifier bounds them: a value that asks for more is refused with
+// SealtextLimitError before any of its memory is taken. The defaults take every value that real
+// deployments store: up to 256 MiB (262,144 KiB), 10 passes and 16 lanes, on up to 16 threads.
+struct WrapLimits {
+  std::uint32_t maxMemoryKiB = 262144;
+  std::uint32_t maxPasses = 10;
+  std::uint32_t maxLanes = 16;
+  // The threads one verification runs on; lanes beyond them are computed in turn, to the same hash.
+  std::uint32_t threads = 16;
+};
+
+// verifySealtext and verifySealtextUtf8 within the limits given; the others use the defaults.
+// Error 7 when Argon2id cannot have the memory the value asks for.
+DESKLETS_EXPORT bool verifySealtext(std::u16string_view password, std::string_view stored, int codePage,
+                                    const WrapLimits& limits);
+DESKLETS_EXPORT bool verifySealtextUtf8(std::string_view password, std::string_view stored, int codePage,
+                                        const WrapLimits& limits);
+
+// Where Argon2id takes its working memory in this process, for a host that accounts for memory
+// itself (a database server); malloc unless set. allocate returns null when it cannot (error 7);
+// both run on the thread that wraps or verifies. Set it once, before any wrapping or verification.
+DESKLETS_EXPORT void setWrapAllocator(void* (*allocate)(std::size_t bytes),
+                                      void (*release)(void* memory, std::size_t bytes)) noexcept;
 
 }  // namespace desklets

@@ -63,8 +63,9 @@ SELECT sealtext(NULL) IS NULL AS digest,
        sealtext_verify('abc', 'A529B29E7573A3E8263C787914E81A8A', NULL) IS NULL AS verify_null_code_page,
        sealtext_wrap(NULL) IS NULL AS wrap;
 
--- What the planner is told: the digest and the verification depend on their arguments alone;
--- wrapping draws a salt. All run in parallel workers.
+-- What the planner is told: the digest depends on its arguments alone (an index can hold it); the
+-- verification is STABLE, so that the planner never runs it or puts its result in a plan; wrapping
+-- draws a salt. All run in parallel workers.
 SELECT p.oid::regprocedure AS function, provolatile, proisstrict, proparallel
 FROM pg_proc p JOIN pg_depend d ON d.classid = 'pg_proc'::regclass AND d.objid = p.oid
 JOIN pg_extension e ON d.refclassid = 'pg_extension'::regclass AND d.refobjid = e.oid
