@@ -26,6 +26,21 @@ constexpr CodePageName kCodePages[] = {
     {1255, "CP1255"}, {1256, "CP1256"}, {1257, "CP1257"}, {1258, "CP1258"},
 };
 
+// Characters that Windows converts to a code page and glibc's table of it does not: code page 932
+// gives the private-use characters U+F8F0 to U+F8F3 the single bytes A0, FD, FE and FF, the bytes
+// that Windows reads back as them.
+struct OwnByte {
+  std::int32_t codePage;
+  char16_t character;
+  std::uint8_t byte;
+};
+constexpr OwnByte kOwnBytes[] = {
+    {932, u'\uF8F0', 0xA0},
+    {932, u'\uF8F1', 0xFD},
+    {932, u'\uF8F2', 0xFE},
+    {932, u'\uF8F3', 0xFF},
+};
+
 constexpr const char* kUtf16Native = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 constexpr std::uint8_t kDefaultChar = '?';
 
@@ -95,6 +110,11 @@ AnsiCodePage::AnsiCodePage(std::int32_t number) : number_(number) {
     platform::Raise(platform::kInvalidCall, std::string("Code page ") + std::to_string(number) +
                                                 ": this system cannot convert to " + entry->iconvName);
   }
+  for (const OwnByte& own : kOwnBytes) {
+    if (own.codePage != number) continue;
+    ownFirst_ = std::min(ownFirst_, own.character);
+    ownLast_ = std::max(ownLast_, own.character);
+  }
   std::u16string ascii(128, u'\0');
   for (char16_t c = 0; c < 128; ++c) ascii[c] = c;
   const SensitiveBytes bytes = Encode(ascii);
@@ -126,6 +146,12 @@ SensitiveBytes AnsiCodePage::Encode(std::u16string_view text, std::size_t* repla
   std::size_t unit = 0;  // the next UTF-16 unit to convert
   std::size_t piece = kFirstPiece;
   while (unit < text.size()) {
+    if (HasOwnByte(text[unit])) {
+      ensureRoom(1);
+      result.data()[result.size_++] = OwnByteOf(text[unit]);
+      ++unit;
+      continue;
+    }
     if (IsHighSurrogate(text[unit]) || IsLowSurrogate(text[unit])) {
       // No code page here has bytes for a character beyond the Basic Multilingual Plane, nor for
       // an unpaired surrogate: either becomes one "?" without asking iconv.
@@ -136,13 +162,13 @@ SensitiveBytes AnsiCodePage::Encode(std::u16string_view text, std::size_t* repla
       unit += pair ? 2 : 1;
       continue;
     }
-    // The characters up to the next surrogate, a piece at a time: after a character it cannot
-    // convert, iconv redoes work in proportion to what it was given (its whole input up to a few
-    // thousand characters), so that a text of many such characters cost time in proportion to
-    // its square. Small pieces after such a character, larger ones as the text converts, keep the
-    // cost in proportion to the text.
+    // The characters up to the next surrogate or character with a byte of its own, a piece at a time: after a character
+    // it cannot convert, iconv redoes work in proportion to what it was given (its whole input up to a few thousand
+    // characters), so that a text of many such characters cost time in proportion to its square. Small pieces after
+    // such a character, larger ones as the text converts, keep the cost in proportion to the text.
     std::size_t end = unit;
-    while (end < text.size() && end - unit < piece && !IsHighSurrogate(text[end]) && !IsLowSurrogate(text[end])) {
+    while (end < text.size() && end - unit < piece && !IsHighSurrogate(text[end]) && !IsLowSurrogate(text[end]) &&
+           !HasOwnByte(text[end])) {
       ++end;
     }
     // iconv's buffers are not const-qualified; it only reads the input.
@@ -178,6 +204,12 @@ SensitiveBytes AnsiCodePage::Encode(std::u16string_view text, std::size_t* repla
                                                 " failed: " + std::strerror(failure));
   }
   return result;
+}
+
+std::uint8_t AnsiCodePage::OwnByteOf(char16_t character) const {
+  const auto* own = std::find_if(std::begin(kOwnBytes), std::end(kOwnBytes),
+                                 [&](const OwnByte& o) { return o.codePage == number_ && o.character == character; });
+  return own == std::end(kOwnBytes) ? kDefaultChar : own->byte;
 }
 
 }  // namespace digest

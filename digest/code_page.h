@@ -85,7 +85,14 @@ class AnsiCodePage {
   static constexpr std::size_t kLargestPiece = 4096;
 
  private:
+  // Whether the character is one that this code page converts to a byte of its own, without iconv
+  // (code_page.cpp lists them); their range is empty in most code pages.
+  bool HasOwnByte(char16_t c) const { return c >= ownFirst_ && c <= ownLast_; }
+  std::uint8_t OwnByteOf(char16_t character) const;
+
   std::int32_t number_;
+  char16_t ownFirst_ = 0xFFFF;
+  char16_t ownLast_ = 0;
   iconv_t descriptor_;
   // Whether iconv gives every ASCII character its own code as one byte, checked once when the
   // descriptor is opened: then all-ASCII text, most passwords, skips the iconv call.

@@ -317,6 +317,36 @@ py::list readStoredDigests(const py::handle& data, const py::handle& firstLine, 
   return result;
 }
 
+template <class Function>
+struct Arity;
+template <class Result, class... Arguments>
+struct Arity<Result (*)(Arguments...)> {
+  static constexpr std::size_t value = sizeof...(Arguments);
+};
+
+// Defines `name` over `function`, which takes its arguments as handles, by position only. pybind11's
+// own TypeError for a call that matches no overload shows the values it was given, and one of them
+// is a password; here every call matches, and a wrong count or a keyword is a TypeError that names
+// the function and its `signature`, never a value.
+template <auto function>
+void definePositionalOnly(py::module_& m, const char* name, const char* signature) {
+  m.def(
+      name,
+      [signature](const py::args& args, const py::kwargs& kwargs) {
+        constexpr std::size_t count = Arity<decltype(function)>::value;
+        if (!kwargs.empty()) throw py::type_error(std::string(signature) + " takes no keyword arguments");
+        if (args.size() != count) {
+          throw py::type_error(std::string(signature) + " takes " + std::to_string(count) + " arguments by position, " +
+                               std::to_string(args.size()) + " given");
+        }
+        return [&]<std::size_t... i>(std::index_sequence<i...>) {
+          return function(py::handle(PyTuple_GET_ITEM(args.ptr(), i))...);
+        }
+        (std::make_index_sequence<count>{});
+      },
+      signature);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_sealtext, m) {
@@ -360,12 +390,13 @@ PYBIND11_MODULE(_sealtext, m) {
 
   // Every argument arrives as an object and is checked here: pybind11's own message for arguments
   // it cannot convert shows their values, and one of them is a password. sealtext/__init__.py
-  // gives these functions their signatures, defaults and keyword arguments.
-  m.def("digest", &digest, "digest(password, codepage)");
-  m.def("digest_many", &digestMany, "digest_many(passwords, codepage)");
-  m.def("verify", &verify, "verify(password, digest, codepage, max_memory_kib, max_passes, max_lanes)");
-  m.def("verify_wrapped", &verifyWrapped,
-        "verify_wrapped(password, wrapped, codepage, max_memory_kib, max_passes, max_lanes)");
-  m.def("wrap", &wrap, "wrap(digest, memory_kib, iterations, parallelism)");
-  m.def("read_stored_digests", &readStoredDigests, "read_stored_digests(data, first_line, file_start)");
+  // gives these functions their defaults and keyword arguments; _sealtext.pyi has the signatures.
+  definePositionalOnly<&digest>(m, "digest", "digest(password, codepage, /)");
+  definePositionalOnly<&digestMany>(m, "digest_many", "digest_many(passwords, codepage, /)");
+  definePositionalOnly<&verify>(m, "verify",
+                               "verify(password, digest, codepage, max_memory_kib, max_passes, max_lanes, /)");
+  definePositionalOnly<&verifyWrapped>(
+      m, "verify_wrapped", "verify_wrapped(password, wrapped, codepage, max_memory_kib, max_passes, max_lanes, /)");
+  definePositionalOnly<&wrap>(m, "wrap", "wrap(digest, memory_kib, iterations, parallelism, /)");
+  definePositionalOnly<&readStoredDigests>(m, "read_stored_digests", "read_stored_digests(data, first_line, file_start, /)");
 }

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -71,17 +72,24 @@ const Row kRows[] = {
     {"euro sign", 1252, u"€", {0x80}},
     {"Latin-1 letters", 1252, u"éÿ", {0xE9, 0xFF}},
     {"unmappable, no best fit", 1252, u"Ā", {0x3F}},
+    {"932's private-use single bytes are not 1252's", 1252, u"\uF8F0\uF8F3", {0x3F, 0x3F}},
 
     {"ASCII", 932, u"Az09 ~!", {0x41, 0x7A, 0x30, 0x39, 0x20, 0x7E, 0x21}},
     {"Chinese text", 932, u"中文", {0x92, 0x86, 0x95, 0xB6}},
     {"euro sign is unmappable", 932, u"€", {0x3F}},
     {"half-width katakana is one byte", 932, u"ｱ", {0xB1}},
     {"Chinese text after a failure", 932, u"€中", {0x3F, 0x92, 0x86}},
+    {"private-use U+F8F0 to U+F8F3 are single bytes", 932, u"\uF8F0\uF8F1\uF8F2\uF8F3", {0xA0, 0xFD, 0xFE, 0xFF}},
+    {"private-use single bytes amid other text",
+     932,
+     u"a\uF8F3中\uF8F0€\uF8F4",
+     {0x61, 0xFF, 0x92, 0x86, 0xA0, 0x3F, 0x3F}},
 
     {"ASCII", 950, u"Az09 ~!", {0x41, 0x7A, 0x30, 0x39, 0x20, 0x7E, 0x21}},
     {"Chinese text", 950, u"中文", {0xA4, 0xA4, 0xA4, 0xE5}},
     {"euro sign", 950, u"€", {0xA3, 0xE1}},
     {"unmappable Hangul syllable", 950, u"한", {0x3F}},
+    {"932's private-use single bytes are not 950's", 950, u"\uF8F0\uF8F3", {0x3F, 0x3F}},
 };
 
 TEST(AnsiCodePageTest, EncodesByCodePage) {
@@ -165,6 +173,20 @@ const SharedBytes kSharedBytes[] = {
     {1258, u'\u1FEE', {0xA8, 0xEC}, u"\u0385"},  // Greek dialytika and oxia: dialytika tonos
 };
 
+// Characters that Windows converts and glibc's table of the code page does not, so that glibc cannot
+// read their bytes back either: code page 932's single bytes for U+F8F0 to U+F8F3.
+struct WindowsOnlyBytes {
+  std::int32_t codePage;
+  char16_t character;
+  std::uint8_t byte;
+};
+const WindowsOnlyBytes kWindowsOnlyBytes[] = {
+    {932, u'\uF8F0', 0xA0},
+    {932, u'\uF8F1', 0xFD},
+    {932, u'\uF8F2', 0xFE},
+    {932, u'\uF8F3', 0xFF},
+};
+
 TEST(AnsiCodePageTest, CharactersThatShareAnotherCharactersBytes) {
   std::map<std::int32_t, AnsiCodePage> converters;
   for (const SharedBytes& row : kSharedBytes) {
@@ -176,7 +198,8 @@ TEST(AnsiCodePageTest, CharactersThatShareAnotherCharactersBytes) {
 }
 
 // Every character of the BMP in every accepted code page: it becomes "?" (counted as replaced),
-// or its bytes read back as the character itself, or it is one of the rows above. In 1255 and
+// or its bytes read back as the character itself, or it is one of the rows above (a Windows-only
+// byte with exactly its byte). In 1255 and
 // 1258 some characters are written as a base letter and combining marks, the code page's own
 // spelling of them: those spellings give the same bytes as the precomposed character.
 TEST(AnsiCodePageTest, EveryOtherCharacterHasBytesOfItsOwnOrBecomesAQuestionMark) {
@@ -192,6 +215,13 @@ TEST(AnsiCodePageTest, EveryOtherCharacterHasBytesOfItsOwnOrBecomesAQuestionMark
       const SensitiveBytes bytes = converter.Encode(character, &replaced);
       if (replaced > 0) {
         EXPECT_EQ(Hex(bytes.bytes()), "3F") << codePage << " U+" << std::hex << u;
+        continue;
+      }
+      const auto* windowsOnly =
+          std::find_if(std::begin(kWindowsOnlyBytes), std::end(kWindowsOnlyBytes),
+                       [&](const WindowsOnlyBytes& row) { return row.codePage == codePage && row.character == u; });
+      if (windowsOnly != std::end(kWindowsOnlyBytes)) {
+        EXPECT_EQ(Hex(bytes.bytes()), Hex(std::span(&windowsOnly->byte, 1))) << codePage << " U+" << std::hex << u;
         continue;
       }
       if (Decode(codePage, bytes.bytes()) != character) shared.insert(character[0]);

@@ -154,6 +154,19 @@ TEST(MD5Test, CodePageDecidesTheBytes) {
   EXPECT_EQ(platform::ErrorOf([] { MD5 md5(65001); }), platform::kInvalidCall);
 }
 
+// Code page 932 writes the private-use characters U+F8F0 to U+F8F3 as the single bytes A0, FD, FE
+// and FF, as Windows does.
+const std::u16string kPrivateUse932[] = {u"\uF8F0\uF8F1\uF8F2\uF8F3", u"a\uF8F3中", u"\uF8F1"};
+const std::vector<std::uint8_t> kPrivateUse932Bytes[] = {{0xA0, 0xFD, 0xFE, 0xFF}, {0x61, 0xFF, 0x92, 0x86}, {0xFD}};
+
+TEST(MD5Test, PrivateUseSingleBytesOf932) {
+  MD5 md5(932);
+  for (std::size_t i = 0; i < std::size(kPrivateUse932); ++i) {
+    EXPECT_EQ(Narrow(md5.GetSealtext(kPrivateUse932[i])), UpperHex(OpenSslDigest(kPrivateUse932Bytes[i], kOurWords)))
+        << i;
+  }
+}
+
 // The batch form on every batch path; one this CPU lacks is skipped.
 class MD5BatchTest : public ::testing::TestWithParam<BatchPath> {
  protected:
@@ -243,6 +256,15 @@ TEST_P(MD5BatchTest, InitialValuesAndCodePageOfTheObject) {
   const auto western = MD5(1252).GetSealtextBatch(passwords, GetParam());
   EXPECT_EQ(Narrow(western[1].Text), UpperHex(OpenSslDigest(AsBytes("??"), kOurWords)));
   EXPECT_TRUE(MD5().GetSealtextBatch(std::span<const std::u16string>(), GetParam()).empty());
+}
+
+TEST_P(MD5BatchTest, PrivateUseSingleBytesOf932) {
+  const auto results = MD5(932).GetSealtextBatch(kPrivateUse932, GetParam());
+  ASSERT_EQ(results.size(), std::size(kPrivateUse932));
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ(results[i].Error, 0) << i;
+    EXPECT_EQ(Narrow(results[i].Text), UpperHex(OpenSslDigest(kPrivateUse932Bytes[i], kOurWords))) << i;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MD5BatchTest,

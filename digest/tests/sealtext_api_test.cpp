@@ -427,6 +427,7 @@ TEST(ReadStoredSealtextsTest, ByteOrderMarkOnlyAtTheStartOfTheFile) {
   ASSERT_EQ(desklets::readStoredSealtexts(line).size(), 1u);
   EXPECT_EQ(desklets::readStoredSealtexts(line)[0].id, "id");
   EXPECT_EQ(desklets::readStoredSealtexts(line, 5, false)[0].id, "\xEF\xBB\xBFid");
+}
 
 // --- Limits ---
 

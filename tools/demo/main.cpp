@@ -1,7 +1,7 @@
 // The demo: a progress bar and two edit fields on a real Qt form, with the events the host
 // receives in a log pane, and form files to open and save.
 //
-//   demo [--form FILE] [--screenshot FILE] [--trace] [--quit-after-show]
+//   demo [--form FILE] [--screenshot FILE] [--save-form FILE] [--trace] [--quit-after-show]
 //
 // With a display it opens the window. Without one (neither DISPLAY nor WAYLAND_DISPLAY set) it
 // runs on Qt's offscreen platform, writes the window and its message boxes to PNG files and
@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <csignal>
 #include <cstdio>
 
 #include "tools/demo/run.h"
@@ -31,6 +32,9 @@ void NameTheApplication() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) makes a write fail with "File too large", which the demo reports
+  // naming the file, instead of killing it without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   demo::Options options;
   {
     // The options are read before any window system is reached, so that --help, --version and
@@ -51,11 +55,16 @@ int main(int argc, char** argv) {
                       "and each message box beside it (<file>-message.png), print what they show, quit. "
                       "Message boxes are answered by the demo.",
                       "file"});
+    parser.addOption({"save-form",
+                      "Show a sample state (or the form given with --form), save it as the form file <file>, "
+                      "say where, quit (after writing the pictures when --screenshot is given).",
+                      "file"});
     parser.addOption({"trace", "Add the host's low-level trace to the event log."});
     parser.addOption({"quit-after-show", "Quit as soon as the window is on the screen, saying where it opened."});
     parser.process(arguments);
     options.form = parser.value("form");
     options.screenshot = parser.value("screenshot");
+    options.saveForm = parser.value("save-form");
     options.trace = parser.isSet("trace");
     options.quitAfterShow = parser.isSet("quit-after-show");
   }

@@ -122,7 +122,8 @@ bool HasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironm
 
 int Run(const Options& options, std::FILE* out, std::FILE* err) {
   // Without a person at the window, nothing may wait for one.
-  const bool onItsOwn = OnOffscreenPlatform() || !options.screenshot.isEmpty() || options.quitAfterShow;
+  const bool onItsOwn =
+      OnOffscreenPlatform() || !options.screenshot.isEmpty() || !options.saveForm.isEmpty() || options.quitAfterShow;
   DemoWindow window(options.trace);
   if (onItsOwn) window.AnswerBoxesWith(AnswerWithDefaultButton);
   window.show();
@@ -136,6 +137,14 @@ int Run(const Options& options, std::FILE* out, std::FILE* err) {
   if (options.quitAfterShow) return ReportOpened(window, out, err);
   if (!onItsOwn) return QApplication::exec();
   if (options.form.isEmpty()) ShowSample(window);
+  if (!options.saveForm.isEmpty()) {
+    if (const QString failure = window.SaveForm(options.saveForm); !failure.isEmpty()) {
+      Print(err, "demo: " + failure);
+      return 1;
+    }
+    Print(out, "The form: " + options.saveForm);
+    if (options.screenshot.isEmpty()) return 0;
+  }
   return WritePictures(window, options, out, err);
 }
 

@@ -1,5 +1,5 @@
 // How the demo runs: in a window for a person, or, without a display or when asked for a
-// picture, on its own: it shows the sample (or the form it loaded), answers its message boxes
+// picture or a saved form, on its own: it shows the sample (or the form it loaded), answers its message boxes
 // itself, writes the window and each box to PNG files and says what they show.
 #pragma once
 
@@ -12,6 +12,7 @@ namespace demo {
 struct Options {
   QString form;        // a form file to load at start
   QString screenshot;  // where the window's picture goes; the boxes' pictures go beside it
+  QString saveForm;    // where the form shown is saved before the demo quits
   bool trace = false;  // the host's low-level trace joins the event log
   bool quitAfterShow = false;
 };

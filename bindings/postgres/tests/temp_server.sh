@@ -18,7 +18,9 @@
 # every file of the system's share and library folders linked, and the extension's files copied in.
 # Nothing outside the temporary folder changes, and no installation is needed. Given an installation
 # prefix instead, the server's tree is made in that prefix around the installed files, so that the
-# installed module is loaded where it lies and finds the digest library as installed.
+# installed module is loaded where it lies and finds the digest library as installed. Given the
+# server's own prefix (/usr, where the Debian package installs the extension), the server runs as
+# it is installed, and nothing is linked, copied or changed there.
 
 pg_temp_dir=""
 pg_temp_server_user=""
@@ -50,6 +52,29 @@ pg_temp_common_dir() {
   echo "${common%/}"
 }
 
+# pg_temp_make_tree BIN LIB SHARE PKGLIBDIR SHAREDIR MODULE SOURCE_DIR TREE: the server's tree, its
+# folders BIN, LIB and SHARE under TREE.
+pg_temp_make_tree() {
+  local bin=$1 lib=$2 share=$3 pkglibdir=$4 sharedir=$5 module=$6 source_dir=$7 tree=$8
+  mkdir -p "$bin" "$lib" "$share/extension"
+  ln "$pg_temp_bindir/postgres" "$bin/postgres" 2>/dev/null || cp "$pg_temp_bindir/postgres" "$bin/postgres"
+  local entry
+  # An installed sealtext.so is never linked in: copying the module over the link would write into
+  # the system's library folder.
+  for entry in "$pkglibdir"/*; do
+    [[ ${entry##*/} == sealtext.so ]] || [ -e "$lib/${entry##*/}" ] || ln -s "$entry" "$lib/"
+  done
+  for entry in "$sharedir"/*; do [ -e "$share/${entry##*/}" ] || ln -s "$entry" "$share/"; done
+  for entry in "$sharedir"/extension/*; do
+    [[ ${entry##*/} == sealtext[.-]* ]] || [ -e "$share/extension/${entry##*/}" ] || ln -s "$entry" "$share/extension/"
+  done
+  if [ ! -d "$module" ]; then
+    cp "$module" "$lib/sealtext.so"
+    cp "$source_dir/sealtext.control" "$source_dir"/sealtext--*.sql "$share/extension/"
+  fi
+  chmod -R a+rX "$tree"
+}
+
 pg_temp_start() {
   pg_temp_bindir=$1
   local pkglibdir=$2 sharedir=$3 module=$4
@@ -71,23 +96,11 @@ pg_temp_start() {
   [ ! -d "$module" ] || tree=$module
   prefix=$(pg_temp_common_dir "$(pg_temp_common_dir "$pg_temp_bindir" "$pkglibdir")" "$sharedir")
   local bin=$tree${pg_temp_bindir#"$prefix"} lib=$tree${pkglibdir#"$prefix"} share=$tree${sharedir#"$prefix"}
-  mkdir -p "$bin" "$lib" "$share/extension"
-  ln "$pg_temp_bindir/postgres" "$bin/postgres" 2>/dev/null || cp "$pg_temp_bindir/postgres" "$bin/postgres"
-  local entry
-  # An installed sealtext.so is never linked in: copying the module over the link would write into
-  # the system's library folder.
-  for entry in "$pkglibdir"/*; do
-    [[ ${entry##*/} == sealtext.so ]] || [ -e "$lib/${entry##*/}" ] || ln -s "$entry" "$lib/"
-  done
-  for entry in "$sharedir"/*; do [ -e "$share/${entry##*/}" ] || ln -s "$entry" "$share/"; done
-  for entry in "$sharedir"/extension/*; do
-    [[ ${entry##*/} == sealtext[.-]* ]] || [ -e "$share/extension/${entry##*/}" ] || ln -s "$entry" "$share/extension/"
-  done
-  if [ ! -d "$module" ]; then
-    cp "$module" "$lib/sealtext.so"
-    cp "$source_dir/sealtext.control" "$source_dir"/sealtext--*.sql "$share/extension/"
+  if [ "${module%/}" = "$prefix" ]; then
+    bin=$pg_temp_bindir
+  else
+    pg_temp_make_tree "$bin" "$lib" "$share" "$pkglibdir" "$sharedir" "$module" "$source_dir" "$tree"
   fi
-  chmod -R a+rX "$tree"
 
   as_server_user "$pg_temp_bindir/initdb" -D "$pg_temp_dir/data" -A trust -E UTF8 --locale=C.UTF-8 \
     --no-sync >"$pg_temp_dir/initdb.log" 2>&1 || { cat "$pg_temp_dir/initdb.log" >&2; return 1; }

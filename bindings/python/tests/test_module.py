@@ -349,6 +349,40 @@ def test_error_carries_its_number_through_pickle():
     assert str(copy) == str(raised.value)
 
 
+def stubbed_functions():
+    stubs = ast.parse((PACKAGE / "_sealtext.pyi").read_text())
+    return {node.name: [a.arg for a in node.args.posonlyargs]
+            for node in stubs.body if isinstance(node, ast.FunctionDef)}
+
+
+def test_the_extension_checks_its_own_arguments_and_never_shows_one():
+    # The compiled functions reached directly, as the stub describes them: a wrong count or a keyword
+    # is a TypeError naming the function and what it takes, never the values it was given.
+    from sealtext import _sealtext
+
+    for name, parameters in stubbed_functions().items():
+        function = getattr(_sealtext, name)
+        signature = f"{name}({', '.join(parameters)}, /)"
+        calls = {
+            "one too few": lambda: function(*[SECRET] * (len(parameters) - 1)),
+            "one too many": lambda: function(*[SECRET] * (len(parameters) + 1)),
+            "none": lambda: function(),
+            "by keyword": lambda: function(**{p: SECRET for p in parameters}),
+            "a keyword too": lambda: function(*[SECRET] * len(parameters), password=SECRET),
+        }
+        for what, call in calls.items():
+            with pytest.raises(TypeError) as raised:
+                call()
+            message = str(raised.value)
+            assert signature in message, (name, what, message)
+            assert "s3cret" not in message and "s3cret" not in repr(raised.value), (name, what)
+        # As many as the stub names is the right count: what is refused then is a value, not the call.
+        with pytest.raises((TypeError, sealtext.SealtextError)) as raised:
+            function(*[b"s3cret"] * len(parameters))
+        assert signature not in str(raised.value), name
+        assert "s3cret" not in str(raised.value), name
+
+
 def test_the_type_stubs_name_what_the_extension_has():
     import inspect
 

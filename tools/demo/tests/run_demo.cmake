@@ -4,12 +4,16 @@
 #   EXIT      the exit code        OUT, ERR  regular expressions its output must match
 #   NOT_OUT   a regular expression its output must not match
 #   PICTURES  how many PNG files the output names (by default none)
+#   ABSENT    a file that must not be there after the run (removed before it)
 # Every PNG file named in the output by its absolute path must exist and be a PNG picture.
 string(REPLACE "|" ";" ARGS "${ARGS}")
 string(REPLACE "|" ";" LAUNCHER "${LAUNCHER}")
 unset(ENV{DISPLAY})
 unset(ENV{WAYLAND_DISPLAY})
 unset(ENV{QT_QPA_PLATFORM})
+if(ABSENT)
+  file(REMOVE "${ABSENT}")
+endif()
 execute_process(COMMAND ${LAUNCHER} ${DEMO} ${ARGS} RESULT_VARIABLE exit OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("--- output of demo ${ARGS}:\n${out}--- errors:\n${err}---")
 
@@ -22,6 +26,9 @@ if(OUT AND NOT out MATCHES "${OUT}")
 endif()
 if(ERR AND NOT err MATCHES "${ERR}")
   string(APPEND faults "the errors do not match: ${ERR}\n")
+endif()
+if(ABSENT AND EXISTS "${ABSENT}")
+  string(APPEND faults "${ABSENT} is there after the run\n")
 endif()
 if(NOT_OUT AND "${out}${err}" MATCHES "${NOT_OUT}")
   string(APPEND faults "the output matches what it must not: ${NOT_OUT}\n")
