@@ -81,8 +81,9 @@ def package_environment():
 def run_command(arguments, cwd, **kwargs):
     """python3 -m sealtext.dask with this package, whatever the folder it runs in."""
     kwargs.setdefault("capture_output", True)
+    kwargs.setdefault("timeout", JOB_TIMEOUT)
     return subprocess.run([sys.executable, "-m", "sealtext.dask", *arguments], cwd=cwd, env=package_environment(),
-                          text=True, timeout=JOB_TIMEOUT, **kwargs)
+                          text=True, **kwargs)
 
 
 def run_job(*args, **kwargs):
@@ -306,14 +307,16 @@ def test_a_range_that_kills_every_worker_fails_in_one_line(tmp_path):
     path = tmp_path / "in.tsv"
     make_input(path, 120)
     ranges = ranges_of(path, 1024)
-    # One retry after the first death, not Dask's three: the test is about the report.
+    # One retry after the first death, not Dask's three: the test is about the report. Two workers,
+    # so that the retry finds one at once, without waiting for a new worker process.
     with dask.config.set({"distributed.scheduler.allowed-failures": 1}):
-        own = local_cluster(1)
+        own = local_cluster(2)
     try:
         with distributed.Client(own, timeout=30) as connected:
             connected.register_worker_plugin(RangePlugin(ranges[2][0].first_line, die))
+            connected.wait_for_workers(2, timeout=JOB_TIMEOUT)
             done = run_command([str(path), "out.tsv", "--scheduler", own.scheduler_address, "--blocksize", "1024",
-                                *SMALL_OPTIONS], tmp_path)
+                                *SMALL_OPTIONS], tmp_path, timeout=2 * JOB_TIMEOUT)
     finally:
         own.close(timeout=30)
     assert done.returncode == 1
