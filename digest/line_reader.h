@@ -4,8 +4,8 @@
 // Lines are handed out in place, without copies. A line longer than the limit is refused as soon
 // as it passes the limit, and the rest of it is dropped as it arrives, so that no line is ever
 // held whole beyond the limit. A UTF-8 byte order mark at the very start is not part of the first
-// line. Bytes handed out are wiped when the buffer is refilled and when the reader ends: they may
-// be passwords.
+// line. Bytes handed out are overwritten or wiped when the buffer is refilled, and wiped when the
+// reader ends: they may be passwords.
 #pragma once
 
 #include <cstddef>
@@ -45,7 +45,7 @@ class LineReader {
   // Whether Fill would return without waiting: input is waiting, or the input has ended.
   bool InputReady() const;
   // Reads what the input has, waiting for some. Returns false at the end of the input or on a
-  // read error (error() tells which). Lines handed out before are wiped.
+  // read error (error() tells which). Lines handed out before are overwritten or wiped.
   bool Fill();
 
   bool ended() const { return ended_; }
