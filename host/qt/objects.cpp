@@ -46,7 +46,7 @@ const ConstituentClasses& QtClasses() {
 QtImage::QtImage(QtControl& owner, const ConstituentDesign& design) : QtObject(owner, design) {
   for (const auto& entry : design.propertyBag) {
     if (entry.name != "data" || entry.value.type() != platform::VarType::Bytes) continue;
-    picture_ = PictureCache::Instance().Decode(entry.value.AsBytes());
+    picture_ = PictureCache::Instance().Decode(entry.value.AsBytes(), owner.shared()->Design().pictureRows);
     if (!picture_)
       platform::Raise(platform::kInvalidPropertyValue, "The picture of " + design.name + " is not a readable PNG file");
   }
