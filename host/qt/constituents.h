@@ -13,7 +13,7 @@ class QPainter;
 #include <string>
 
 #include "host/constituent.h"
-#include "host/qt/colours.h"
+#include "host/qtgui/colours.h"
 #include "host/site.h"
 
 namespace host::qt {

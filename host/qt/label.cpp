@@ -28,11 +28,11 @@ class LabelWidget : public QLabel {
   void mouseReleaseEvent(QMouseEvent* e) override {
     QLabel::mouseReleaseEvent(e);
     if (std::exchange(pressed_, false) && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-      owner_.Fire(name_, "Click");
+      owner_.Fire(name_, event::kClick);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     QLabel::mouseDoubleClickEvent(e);
-    if (e->button() == Qt::LeftButton) owner_.Fire(name_, "DblClick");
+    if (e->button() == Qt::LeftButton) owner_.Fire(name_, event::kDblClick);
   }
 
  private:
@@ -60,15 +60,15 @@ QPalette QtLabel::Palette(QPalette::ColorRole& fore, QPalette::ColorRole& back) 
   // costs each label some memory). Other colours are those of an enabled label; a disabled one
   // keeps the palette's, and looks disabled.
   QPalette palette = owner_.palette();
-  const auto foreRole = RoleOf(foreColor), backRole = RoleOf(backColor);
+  const auto foreRole = qtgui::RoleOf(foreColor), backRole = qtgui::RoleOf(backColor);
   if (foreRole && backRole) {
     fore = *foreRole;
     back = *backRole;
     return palette;
   }
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    palette.setColor(group, QPalette::WindowText, ColorOf(foreColor, owner_.palette()));
-    palette.setColor(group, QPalette::Window, ColorOf(backColor, owner_.palette()));
+    palette.setColor(group, QPalette::WindowText, qtgui::ColorOf(foreColor, owner_.palette()));
+    palette.setColor(group, QPalette::Window, qtgui::ColorOf(backColor, owner_.palette()));
   }
   fore = QPalette::WindowText;
   back = QPalette::Window;
@@ -86,11 +86,11 @@ void QtLabel::Repaint() {
   const QPalette palette = Palette(fore, back);
   label_->setForegroundRole(fore);
   label_->setBackgroundRole(back);
-  if (!RoleOf(foreColor) || !RoleOf(backColor)) label_->setPalette(palette);
+  if (!qtgui::RoleOf(foreColor) || !qtgui::RoleOf(backColor)) label_->setPalette(palette);
   // A transparent label paints no background, so the constituents below it show through.
   label_->setAutoFillBackground(backStyle != 0);
   label_->setAlignment(HorizontalOf(alignment) | Qt::AlignTop);
-  label_->setFont(FontFrom(font));
+  label_->setFont(qtgui::FontFrom(font));
 }
 
 // As a QLabel of plain text draws itself: the background when opaque, then the caption from the
@@ -106,7 +106,7 @@ void QtLabel::Draw(QPainter& painter) {
   const Qt::Alignment align = QStyle::visualAlignment(direction, HorizontalOf(alignment) | Qt::AlignTop);
   const int flags = int(align) | Qt::TextExpandTabs |
                     (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
-  painter.setFont(FontFrom(font).resolve(owner_.font()));
+  painter.setFont(qtgui::FontFrom(font).resolve(owner_.font()));
   owner_.style()->drawItemText(&painter, place, flags, palette, owner_.isEnabled(), text, fore);
 }
 

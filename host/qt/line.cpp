@@ -35,7 +35,7 @@ void QtLine::Draw(QPainter& painter) {
   auto at = [tpp](float x, float y) {
     return QPoint(static_cast<int>(std::lround(x / tpp)), static_cast<int>(std::lround(y / tpp)));
   };
-  painter.setPen(QPen(ColorOf(kLineColor, owner_.palette()), 0));
+  painter.setPen(QPen(qtgui::ColorOf(kLineColor, owner_.palette()), 0));
   painter.drawLine(at(x1, y1), at(x2, y2));
 }
 

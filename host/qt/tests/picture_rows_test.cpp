@@ -6,8 +6,8 @@
 
 #include "gauge/gaugelet.h"
 #include "host/qt/objects.h"
-#include "host/qt/picture_cache.h"
 #include "host/qt/tests/fixture.h"
+#include "host/qtgui/picture_cache.h"
 
 namespace host::qt::testing {
 namespace {
@@ -83,7 +83,7 @@ class PictureRowsTest : public FormTest {
     return different;
   }
 
-  PictureCache& cache = PictureCache::Instance();
+  qtgui::PictureCache& cache = qtgui::PictureCache::Instance();
 };
 
 TEST_F(PictureRowsTest, TheBarsPicturesAreMadeFromTheirRowsWithoutADecode) {

@@ -29,7 +29,7 @@
 
 #include "host/picture.h"
 
-namespace host::qt {
+namespace host::qtgui {
 
 class PictureCache {
  public:
@@ -108,4 +108,4 @@ class PictureCache {
   std::uint64_t scales_ = 0;
 };
 
-}  // namespace host::qt
+}  // namespace host::qtgui
