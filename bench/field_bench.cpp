@@ -2,7 +2,9 @@
 // QT_QPA_PLATFORM says otherwise: 1,000 of them created in a window, shown and painted, then
 // deleted with it. Reported: the time of one such form (process CPU time, and wall time) and the
 // heap each widget holds while shown (beyond what the empty window holds); the ratios to
-// QLineEdit are printed after the table.
+// QLineEdit are printed after the table. The edit field's control on the Qt host without the
+// Widgets face (one widget for the control, its label and underline drawn by it, and the text
+// box) is measured beside them.
 // Goal: within 3x of QLineEdit in both.
 #include <QApplication>
 #include <QLineEdit>
@@ -14,6 +16,9 @@
 
 #include <desklets/widgets.h>
 
+#include "field/fieldlet.h"
+#include "host/qt/qt_control.h"
+#include "host/qt/qt_host.h"
 #include "qt_main.h"
 
 namespace {
@@ -22,6 +27,20 @@ constexpr int kWidgets = 1000;
 constexpr int kColumns = 10, kCellWidth = 130, kCellHeight = 22;
 
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// The edit field's control, as a container places it, initialized.
+class FieldletControl : public host::qt::QtControl {
+ public:
+  explicit FieldletControl(QWidget* parent) : QtControl(Host(), "field", std::make_shared<field::Fieldlet>(), parent) {
+    Initialize();
+  }
+
+ private:
+  static host::qt::QtHost& Host() {
+    static host::qt::QtHost host;
+    return host;
+  }
+};
 
 // The heap a shown window of the form's size holds with nothing in it (its backing store among
 // it), which the figure per widget leaves out.
@@ -60,8 +79,10 @@ void CreateAndShow(benchmark::State& state) {
 
 void FieldletWidget(benchmark::State& state) { CreateAndShow<desklets::FieldletWidget>(state); }
 void LineEdit(benchmark::State& state) { CreateAndShow<QLineEdit>(state); }
+void OnTheQtHost(benchmark::State& state) { CreateAndShow<FieldletControl>(state); }
 BENCHMARK(FieldletWidget)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(LineEdit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(OnTheQtHost)->Name("FieldletControl")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void PrintRatios(const bench::Runs& runs) {
   auto ours = runs.find("FieldletWidget"), peer = runs.find("LineEdit");
@@ -75,6 +96,11 @@ void PrintRatios(const bench::Runs& runs) {
   std::printf("  wall %8.1f ms vs %8.1f ms = %5.2fx\n", a.GetAdjustedRealTime(), b.GetAdjustedRealTime(),
               a.GetAdjustedRealTime() / b.GetAdjustedRealTime());
   std::printf("  heap %8.0f B  vs %8.0f B  per widget = %5.2fx\n", heapA, heapB, heapA / heapB);
+  if (auto control = runs.find("FieldletControl"); control != runs.end()) {
+    const double heapC = control->second.counters.at("heap_bytes/widget").value;
+    std::printf("  the control on the Qt host, without the Widgets face: heap %8.0f B per control = %5.2fx\n", heapC,
+                heapC / heapB);
+  }
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ void GaugeletValueSet(benchmark::State& state) {
   Window window;
   QtControl* bar = NewBar(&window.widget);
   QCoreApplication::processEvents();
-  PaintCounter counter(bar->widgetOf("pngFront"));
+  PaintCounter counter(bar);  // the bar's one widget draws its pictures and its label
   int v = 0;
   for (auto _ : state) G(bar).Value(v = NextValue(v));  // DoEvents repaints the window
   ReportPaints(state, counter);
@@ -217,7 +217,7 @@ void FirstShown(benchmark::State& state, Make make) {
 void GaugeletFirstShown(benchmark::State& state) {
   FirstShown(state, [](QWidget* parent) {
     QtControl* bar = NewBar(parent);
-    return std::pair<QWidget*, QWidget*>(bar, bar->widgetOf("pngBack"));
+    return std::pair<QWidget*, QWidget*>(bar, bar);
   });
 }
 BENCHMARK(GaugeletFirstShown)->Name("FirstShown/Gaugelet")->Apply(Timed);
@@ -238,7 +238,7 @@ void GaugeletResize(benchmark::State& state) {
   Window window;
   QtControl* bar = NewBar(&window.widget);
   G(bar).Value(40);
-  PaintCounter counter(bar->widgetOf("pngBack"));
+  PaintCounter counter(bar);
   std::size_t k = 0;
   for (auto _ : state) {
     const int width = kWidths[k = (k + 1) % std::size(kWidths)];

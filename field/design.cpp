@@ -34,7 +34,7 @@ Variant Day(int year, int month, int day) { return Variant::Date(platform::DateS
 host::ControlDesign MakeDesign() {
   auto icon = art::Icon();
   host::ControlDesign d{
-      kSurfaceWidth, kSurfaceHeight, kControlBackColor, host::Picture({icon.begin(), icon.end()}), {}};
+      kSurfaceWidth, kSurfaceHeight, kControlBackColor, host::Picture({icon.begin(), icon.end()}), {}, {}};
   // From the bottom of the stacking order up: label, underline, text box, date picker.
   d.constituents.push_back({std::string(kLabelName),
                             ConstituentKind::Label,

@@ -40,8 +40,12 @@ std::vector<host::Setting> ImageBag(std::span<const std::uint8_t> png, const cha
   };
 }
 
+host::PictureRows Rows(std::span<const std::uint8_t> file, art::RowColours rows) {
+  return {file, rows.width, rows.rgb};
+}
+
 host::ControlDesign MakeDesign() {
-  host::ControlDesign d{kSurfaceWidth, kSurfaceHeight, kControlBackColor, {}, {}};
+  host::ControlDesign d{kSurfaceWidth, kSurfaceHeight, kControlBackColor, {}, {}, {}};
   // From the bottom of the stacking order up: back picture, fill picture, text.
   d.constituents.push_back({std::string(kBackPictureName),
                             ConstituentKind::Object,
@@ -75,6 +79,8 @@ host::ControlDesign MakeDesign() {
                              {"Font", Font(kLabelFont)},
                              {"TabIndex", Variant::Integer(0)}},
                             {}});
+  // The pictures again as their rows, so that a host draws the first bar without decoding them.
+  d.pictureRows = {Rows(art::BackPicture(), art::BackRows()), Rows(art::FillPicture(), art::FillRows())};
   return d;
 }
 }  // namespace

@@ -39,6 +39,8 @@ struct ControlDesign {
   std::int32_t backColor;
   Picture picture;
   std::vector<ConstituentDesign> constituents;  // from the bottom of the stacking order up
+  // Pictures of the constituents that are one colour along every row, as their rows.
+  std::vector<PictureRows> pictureRows;
 
   const ConstituentDesign* Find(std::string_view name) const;
 };

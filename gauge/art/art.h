@@ -14,4 +14,14 @@ std::span<const std::uint8_t> BackPicture();
 // BMP, 16 x 15, 24-bit: the control's toolbox picture.
 std::span<const std::uint8_t> ToolboxBitmap();
 
+// A picture that is one colour along every row, as the colour of each row: taken from the
+// picture's file by the build, which refuses a picture with a row of more than one colour.
+struct RowColours {
+  std::int32_t width;                 // of the picture, in pixels
+  std::span<const std::uint8_t> rgb;  // red, green, blue of each row, top row first
+};
+// The rows of FillPicture and of BackPicture.
+RowColours FillRows();
+RowColours BackRows();
+
 }  // namespace gauge::art

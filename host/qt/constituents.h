@@ -1,12 +1,14 @@
 // The Qt host's constituents: each of the shared kinds (host/stock_constituents.h,
-// host/object_constituent.h) shown by a child widget of the control. The kind keeps the state in
-// twips as set; the widget shows the place at the screen's resolution, the visibility, and takes
-// the focus.
+// host/object_constituent.h) shown by a child widget of the control, or, for those that only draw
+// (image, label, line), by the control's own widget. The kind keeps the state in twips as set; the
+// widget shows the place at the screen's resolution, the visibility, and takes the focus.
 #pragma once
 
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+
+class QPainter;
 
 #include <string>
 
@@ -22,11 +24,24 @@ class QtControl;
 QRect PixelsOf(const QtControl& owner, const Constituent& c);
 
 // The child widget that shows a constituent; null while a constituent that makes it late has
-// not made it yet.
+// not made it yet, and for one that the control's widget draws.
+//
+// A constituent that only draws is windowless: it has no widget of its own, and the control's
+// widget draws it, under every constituent that has one, and hands it the mouse. It gets a widget
+// of its own when a tool or a test asks for one (QtControl::widgetOf), and keeps it.
 class QtView {
  public:
   virtual ~QtView() = default;
   QWidget* widget() const { return widget_; }
+
+  // Drawn by the control's widget now.
+  virtual bool Windowless() const { return false; }
+  // Draws it in the control's coordinates, when it is windowless and visible.
+  virtual void Draw(QPainter&) {}
+  // Whether a mouse press at this point of the control is its own (it is windowless and visible).
+  virtual bool Catches(QPoint) const { return false; }
+  // From now on shown by a widget of its own.
+  virtual void GiveWidget() {}
 
  protected:
   // Call once the widget exists.

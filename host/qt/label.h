@@ -1,5 +1,6 @@
-// A label on the Qt host: a QLabel that shows the caption in the label's colours, font and
-// alignment, and tells the control of clicks.
+// A label on the Qt host: drawn by the control's widget, the caption in the label's colours, font
+// and alignment, as a QLabel draws it, and clicks on it told to the control; or, once asked for a
+// widget, a QLabel that does the same.
 #pragma once
 
 #include "host/qt/constituents.h"
@@ -20,10 +21,21 @@ class QtLabel : public QtConstituent<LabelConstituent> {
   void FontSize(float value) override;  // 380 for a size that is not positive
   void BackColor(std::int32_t value) override;
 
+  void Place() override;
+  bool Windowless() const override { return label_ == nullptr; }
+  void Draw(QPainter& painter) override;
+  bool Catches(QPoint at) const override;
+  void GiveWidget() override;
+
+ protected:
+  void Show() override;
+
  private:
   void Repaint();
+  // The palette the caption is drawn with, and its roles for the text and the background.
+  QPalette Palette(QPalette::ColorRole& fore, QPalette::ColorRole& back) const;
 
-  QLabel* label_;
+  QLabel* label_ = nullptr;
 };
 
 }  // namespace host::qt

@@ -12,36 +12,49 @@ namespace {
 
 class LineWidget : public QWidget {
  public:
-  LineWidget(QtControl& owner, const QtLine& line) : QWidget(&owner), owner_(owner), line_(line) {
+  LineWidget(QtControl& owner, QtLine& line) : QWidget(&owner), line_(line) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    const double tpp = owner_.twipsPerPixel();
-    auto at = [tpp](float x, float y) {
-      return QPoint(static_cast<int>(std::lround(x / tpp)), static_cast<int>(std::lround(y / tpp)));
-    };
     QPainter painter(this);
-    painter.setPen(QPen(qtgui::ColorOf(kLineColor, palette()), 0));
-    painter.drawLine(at(line_.x1, line_.y1), at(line_.x2, line_.y2));
+    line_.Draw(painter);
   }
 
  private:
-  QtControl& owner_;
-  const QtLine& line_;
+  QtLine& line_;
 };
 
 }  // namespace
 
-QtLine::QtLine(QtControl& owner, const ConstituentDesign& design) : QtConstituent(owner, design) {
-  Adopt(new LineWidget(owner, *this));
+QtLine::QtLine(QtControl& owner, const ConstituentDesign& design) : QtConstituent(owner, design) {}
+
+void QtLine::Draw(QPainter& painter) {
+  const double tpp = owner_.twipsPerPixel();
+  auto at = [tpp](float x, float y) {
+    return QPoint(static_cast<int>(std::lround(x / tpp)), static_cast<int>(std::lround(y / tpp)));
+  };
+  painter.setPen(QPen(qtgui::ColorOf(kLineColor, owner_.palette()), 0));
+  painter.drawLine(at(x1, y1), at(x2, y2));
+}
+
+void QtLine::GiveWidget() {
+  if (widget() != nullptr) return;
+  Adopt(new LineWidget(owner_, *this));
+  widget()->setGeometry(owner_.rect());
+  widget()->setVisible(visible);
 }
 
 void QtLine::Place() {
-  if (widget() == nullptr) return;
+  if (widget() == nullptr) return owner_.update();
   widget()->setGeometry(owner_.rect());
   widget()->update();
+}
+
+void QtLine::Show() {
+  if (widget() != nullptr) return QtConstituent::Show();
+  owner_.update();
 }
 
 }  // namespace host::qt

@@ -1,5 +1,5 @@
-// A line on the Qt host: a widget over the whole control that paints the segment, in the window
-// text colour, and lets the mouse through.
+// A line on the Qt host: the segment in the window text colour, drawn by the control's widget; or,
+// once asked for a widget, by a widget over the whole control that lets the mouse through.
 #pragma once
 
 #include "host/qt/constituents.h"
@@ -11,8 +11,14 @@ class QtLine : public QtConstituent<LineConstituent> {
  public:
   QtLine(QtControl& owner, const ConstituentDesign& design);
 
-  // The line's widget spans the whole control and paints the segment inside it.
+  // A widget of the line spans the whole control and paints the segment inside it.
   void Place() override;
+  bool Windowless() const override { return widget() == nullptr; }
+  void Draw(QPainter& painter) override;
+  void GiveWidget() override;
+
+ protected:
+  void Show() override;
 };
 
 }  // namespace host::qt

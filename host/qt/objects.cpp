@@ -46,11 +46,28 @@ const ConstituentClasses& QtClasses() {
 QtImage::QtImage(QtControl& owner, const ConstituentDesign& design) : QtObject(owner, design) {
   for (const auto& entry : design.propertyBag) {
     if (entry.name != "data" || entry.value.type() != platform::VarType::Bytes) continue;
-    picture_ = qtgui::PictureCache::Instance().Decode(entry.value.AsBytes());
+    picture_ = qtgui::PictureCache::Instance().Decode(entry.value.AsBytes(), owner.shared()->Design().pictureRows);
     if (!picture_)
       platform::Raise(platform::kInvalidPropertyValue, "The picture of " + design.name + " is not a readable PNG file");
   }
-  Adopt(new ImageWidget(&owner, *this));
+}
+
+void QtImage::GiveWidget() {
+  if (widget() != nullptr) return;
+  Adopt(new ImageWidget(&owner_, *this));
+  widget()->setGeometry(whole_.intersected(owner_.rect()));
+  widget()->setVisible(visible);
+}
+
+void QtImage::Draw(QPainter& painter) {
+  painter.setClipRect(whole_.intersected(owner_.rect()));
+  if (!owner_.isEnabled()) painter.setOpacity(kDisabledOpacity);  // faded over the control's background
+  Paint(painter, whole_);
+}
+
+void QtImage::Show() {
+  if (widget() != nullptr) return QtObject::Show();
+  owner_.update(whole_);
 }
 
 void QtImage::Place() {
@@ -62,7 +79,7 @@ void QtImage::Place() {
   // never get; a ramp's copy serves every width.
   if (scaled_ && (whole_.height() != before.height() || (!picture_->ramp() && whole_.width() != before.width())))
     scaled_.reset();
-  if (widget() == nullptr) return;
+  if (widget() == nullptr) return owner_.update(before.united(whole_));
   widget()->setGeometry(whole_.intersected(owner_.rect()));
   widget()->update();
 }

@@ -14,8 +14,9 @@ namespace host::qt {
 using QtObject = QtConstituent<ObjectConstituent>;
 
 // Pictokit.ucAPNG: shows the PNG picture held under "data" in its own saved state, stretched to
-// its rectangle. Image controls with the same picture share it, and its scaled copies, through
-// the process's PictureCache (host/qtgui).
+// its rectangle, drawn by the control's widget (or, once asked for one, by a widget of its own
+// that lets the mouse through). Image controls with the same picture share it, and its scaled
+// copies, through the process's PictureCache (host/qtgui).
 class QtImage : public QtObject {
  public:
   QtImage(QtControl& owner, const ConstituentDesign& design);
@@ -25,14 +26,20 @@ class QtImage : public QtObject {
   // The scaled copy it drew last; null before the first paint, and after a new size that the
   // copy does not fit until the next paint.
   const qtgui::PictureCache::ScaledRef& scaledCopy() const { return scaled_; }
-  // The widget covers only the part of the rectangle inside the control; a fill set wider than
-  // the control (a ratio above 1) must not become a widget of that size.
+  // A widget of it covers only the part of the rectangle inside the control; a fill set wider
+  // than the control (a ratio above 1) must not become a widget of that size.
   void Place() override;
+  bool Windowless() const override { return widget() == nullptr; }
+  void Draw(QPainter& painter) override;
+  void GiveWidget() override;
   // The rectangle in pixels, before it is cut to the control.
   QRect whole() const { return whole_; }
 
   // Draws the picture over `target`, the whole rectangle in the painter's coordinates.
   void Paint(QPainter& painter, const QRect& target);
+
+ protected:
+  void Show() override;
 
  private:
   qtgui::PictureCache::PictureRef picture_;

@@ -1,6 +1,7 @@
 #include "host/qt/qt_control.h"
 
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "host/qt/constituents.h"
 #include "platform/convert.h"
@@ -57,6 +59,13 @@ QtControl::QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl
   setAutoFillBackground(true);
   ShowExtent();
   Site(QtClasses());
+  // Drawn by this widget, a windowless constituent lies under all that have widgets: from the
+  // first one with a widget up, each gets a widget of its own, to keep their order.
+  const auto firstWidget = std::find_if(constituents_.begin(), constituents_.end(), [](const auto& c) {
+    const auto* view = dynamic_cast<const QtView*>(c.get());
+    return view == nullptr || !view->Windowless();
+  });
+  GiveWidgets(static_cast<std::size_t>(firstWidget - constituents_.begin()));
   const bool focusable =
       std::any_of(constituents_.begin(), constituents_.end(), [](const auto& c) { return c->TakesFocus(); });
   // Reached by the Tab key only: a click lands on a constituent, as in the reference host.
@@ -103,10 +112,60 @@ bool QtControl::Fire(std::string_view constituent, std::string_view event, ByRef
 }
 
 QWidget* QtControl::widgetOf(std::string_view constituent) const {
-  for (const auto& c : constituents_)
-    if (c->name() == constituent)
-      if (const auto* view = dynamic_cast<const QtView*>(c.get())) return view->widget();
+  for (std::size_t k = 0; k < constituents_.size(); ++k) {
+    if (constituents_[k]->name() != constituent) continue;
+    const auto* view = dynamic_cast<const QtView*>(constituents_[k].get());
+    if (view == nullptr) return nullptr;
+    // Making the widgets that a look asks for changes nothing that shows.
+    if (view->Windowless()) const_cast<QtControl*>(this)->GiveWidgets(k);
+    return view->widget();
+  }
   return nullptr;
+}
+
+void QtControl::GiveWidgets(std::size_t from) {
+  bool given = false;
+  for (std::size_t k = from; k < constituents_.size(); ++k) {
+    auto* view = dynamic_cast<QtView*>(constituents_[k].get());
+    if (view == nullptr || !view->Windowless()) continue;
+    view->GiveWidget();
+    given = true;
+  }
+  if (!given) return;
+  for (auto& c : constituents_)
+    if (auto* view = dynamic_cast<QtView*>(c.get()); view != nullptr && view->widget() != nullptr)
+      view->widget()->raise();
+  pressed_ = nullptr;
+  update();
+}
+
+Constituent* QtControl::WindowlessAt(QPoint at) const {
+  for (auto it = constituents_.rbegin(); it != constituents_.rend(); ++it) {
+    const auto* view = dynamic_cast<const QtView*>(it->get());
+    if (view != nullptr && view->Windowless() && (*it)->visible && view->Catches(at)) return it->get();
+  }
+  return nullptr;
+}
+
+// As a label's own widget had them: Click when the left button goes down and comes up on it,
+// DblClick on a double click (which Qt also delivers as a press, so a Click follows it).
+void QtControl::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton ? WindowlessAt(event->position().toPoint()) : nullptr;
+  QWidget::mousePressEvent(event);
+}
+
+void QtControl::mouseReleaseEvent(QMouseEvent* event) {
+  Constituent* pressed = std::exchange(pressed_, nullptr);
+  QWidget::mouseReleaseEvent(event);
+  if (pressed == nullptr || event->button() != Qt::LeftButton) return;
+  const auto* view = dynamic_cast<const QtView*>(pressed);
+  if (view->Windowless() && view->Catches(event->position().toPoint())) Fire(pressed->name(), host::event::kClick);
+}
+
+void QtControl::mouseDoubleClickEvent(QMouseEvent* event) {
+  QWidget::mouseDoubleClickEvent(event);  // a press, as for any widget
+  if (event->button() != Qt::LeftButton) return;
+  if (Constituent* c = WindowlessAt(event->position().toPoint())) Fire(c->name(), host::event::kDblClick);
 }
 
 double QtControl::twipsPerPixel() const {
@@ -159,11 +218,19 @@ void QtControl::resizeEvent(QResizeEvent* event) {
 
 void QtControl::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  if (picture.empty()) return;
-  QImage image;
-  const auto bytes = picture.bytes();
-  if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) return;
-  QPainter(this).drawImage(0, 0, image);
+  QPainter painter(this);
+  if (!picture.empty()) {
+    QImage image;
+    const auto bytes = picture.bytes();
+    if (image.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) painter.drawImage(0, 0, image);
+  }
+  for (const auto& c : constituents_) {
+    auto* view = dynamic_cast<QtView*>(c.get());
+    if (view == nullptr || !view->Windowless() || !c->visible) continue;
+    painter.save();
+    view->Draw(painter);
+    painter.restore();
+  }
 }
 
 void QtControl::focusInEvent(QFocusEvent* event) {

@@ -36,8 +36,11 @@ class QtControl : public QWidget, public SiteBase {
   QtHost& host() { return host_; }
   const std::shared_ptr<UserControl>& shared() const { return control_; }
 
-  // The constituent's widget, for tests and tools; null for an unknown name.
+  // The constituent's widget, for tests and tools; null for an unknown name. A windowless one
+  // gets a widget of its own now, and so does every windowless one above it, to keep their order.
   QWidget* widgetOf(std::string_view constituent) const;
+  // Gives every windowless constituent a widget of its own from now on.
+  void GiveWidgets() { GiveWidgets(0); }
 
   double twipsPerPixel() const;
   // A rectangle in twips as pixels: edges are rounded, so neighbouring rectangles stay joined.
@@ -62,12 +65,21 @@ class QtControl : public QWidget, public SiteBase {
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  // A click on a windowless label reaches it here: Click, DblClick.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void Relayout();
+  // The topmost visible windowless constituent that takes a press at this point; null for none.
+  Constituent* WindowlessAt(QPoint at) const;
+  // Gives a widget to each windowless constituent from this place in the stacking order up.
+  void GiveWidgets(std::size_t from);
 
   QtHost& host_;
   std::string name_;
+  Constituent* pressed_ = nullptr;  // a windowless constituent the left button went down on
 };
 
 }  // namespace host::qt

@@ -19,6 +19,16 @@ bool IsRamp(const QImage& image) {
   return true;
 }
 
+// The first column of a picture as its rows give it.
+QImage ColumnOf(const host::PictureRows& rows) {
+  QImage column(1, static_cast<int>(rows.rgb.size() / 3), QImage::Format_RGB32);
+  for (int y = 0; y < column.height(); ++y) {
+    const auto* rgb = rows.rgb.data() + 3 * y;
+    column.setPixel(0, y, qRgb(rgb[0], rgb[1], rgb[2]));
+  }
+  return column;
+}
+
 }  // namespace
 
 PictureCache::Picture::Picture(QByteArray key, QSize size, QImage image, bool ramp)
@@ -37,12 +47,22 @@ PictureCache& PictureCache::Instance() {
   return *cache;
 }
 
-PictureCache::PictureRef PictureCache::Decode(std::span<const std::uint8_t> png) {
+PictureCache::PictureRef PictureCache::Decode(std::span<const std::uint8_t> png,
+                                              std::span<const host::PictureRows> known) {
   const QByteArrayView bytes(png.data(), static_cast<qsizetype>(png.size()));
   QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
   auto& entry = pictures_[key];
   if (auto held = entry.lock()) return held;
 
+  const auto rows = std::ranges::find_if(known, [png](const auto& r) { return std::ranges::equal(r.file, png); });
+  if (rows != known.end() && rows->width > 0 && !rows->rgb.empty() && rows->rgb.size() % 3 == 0) {
+    ++madeFromRows_;
+    QImage column = ColumnOf(*rows);
+    const QSize size(rows->width, column.height());
+    auto picture = std::make_shared<const Picture>(std::move(key), size, std::move(column), true);
+    entry = picture;
+    return picture;
+  }
   QImage image;
   if (!image.loadFromData(bytes, "PNG")) {
     pictures_.erase(key);

@@ -11,6 +11,9 @@
 // Only opaque 32-bit pictures are taken for ramps: with alpha, Qt's scaling rounds a narrowed row
 // differently from a column, and other formats go through conversions first.
 //
+// A picture handed with its rows (host::PictureRows taken from the very same file when the control
+// was built) is made from them without decoding the file.
+//
 // Used from the GUI thread only, like the widgets that hold the references.
 #pragma once
 
@@ -23,6 +26,8 @@
 #include <memory>
 #include <span>
 #include <tuple>
+
+#include "host/picture.h"
 
 namespace host::qtgui {
 
@@ -76,8 +81,8 @@ class PictureCache {
   static PictureCache& Instance();
 
   // The picture of these PNG bytes, decoded only when nobody holds it; null for bytes that are
-  // not a readable PNG file.
-  PictureRef Decode(std::span<const std::uint8_t> png);
+  // not a readable PNG file. Rows taken from these very bytes give it without a decode.
+  PictureRef Decode(std::span<const std::uint8_t> png, std::span<const host::PictureRows> known = {});
   // `picture` scaled to `size` device pixels (both sides above 0); a ramp's copy is shared by
   // every width of that height.
   ScaledRef Scale(const PictureRef& picture, QSize size);
@@ -86,6 +91,7 @@ class PictureCache {
   std::size_t pictures() const { return pictures_.size(); }
   std::size_t scaledCopies() const { return scaled_.size(); }
   std::uint64_t decodes() const { return decodes_; }
+  std::uint64_t madeFromRows() const { return madeFromRows_; }
   std::uint64_t scales() const { return scales_; }
 
  private:
@@ -98,6 +104,7 @@ class PictureCache {
   std::map<QByteArray, std::weak_ptr<const Picture>> pictures_;
   std::map<ScaledKey, std::weak_ptr<const Scaled>> scaled_;
   std::uint64_t decodes_ = 0;
+  std::uint64_t madeFromRows_ = 0;
   std::uint64_t scales_ = 0;
 };
 

@@ -274,6 +274,40 @@ TEST_P(RampPictureTest, RampIsEasedAndMonotonic) {
 INSTANTIATE_TEST_SUITE_P(Pictures, RampPictureTest, testing::ValuesIn(kRamps),
                          [](const testing::TestParamInfo<RampCase>& param) { return std::string(param.param.name); });
 
+// ---- Row colours -----------------------------------------------------------
+
+// What the build took from each picture for a host to draw it without decoding: every pixel of a
+// row is that row's colour, for every row, in a decode of the picture itself.
+TEST(RowColours, AreThePixelsOfEveryRowOfTheirPicture) {
+  struct Case {
+    const char* name;
+    std::span<const std::uint8_t> (*picture)();
+    gauge::art::RowColours (*rows)();
+  };
+  const Case cases[] = {{"Fill", gauge::art::FillPicture, gauge::art::FillRows},
+                        {"Back", gauge::art::BackPicture, gauge::art::BackRows}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Decoded png = DecodePng(c.picture());
+    ASSERT_TRUE(png.error.empty()) << png.error;
+    const gauge::art::RowColours rows = c.rows();
+    EXPECT_EQ(rows.width, kWidth);
+    ASSERT_EQ(rows.rgb.size(), std::size_t{kHeight} * 3);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      const Rgb want = {rows.rgb[std::size_t(y) * 3], rows.rgb[std::size_t(y) * 3 + 1],
+                        rows.rgb[std::size_t(y) * 3 + 2]};
+      for (int x = 0; x < kWidth; ++x) {
+        const Rgb p = Pixel(png, x, y);
+        if (p.r != want.r || p.g != want.g || p.b != want.b) {
+          if (++wrong <= 5) ADD_FAILURE() << "pixel " << x << "," << y << " is " << p.r << "," << p.g << "," << p.b;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 // ---- Toolbox bitmap --------------------------------------------------------
 
 constexpr Rgb kBackground = {0xEC, 0xE9, 0xD8};
