@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/qt/accessible.h"
 #include "host/qt/constituents.h"
 #include "platform/convert.h"
 #include "platform/text.h"
@@ -65,6 +66,7 @@ QtControl::QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl
   // Reached by the Tab key only: a click lands on a constituent, as in the reference host.
   setFocusPolicy(focusable ? Qt::TabFocus : Qt::NoFocus);
   control_->SetSite(this);
+  InstallAccessibility();
 }
 
 QtControl::~QtControl() {
@@ -118,6 +120,7 @@ void QtControl::Fire(std::string_view constituent, std::string_view event, ByRef
     Trace(Q(handler) + QString(" ended with error %1: %2").arg(error.number()).arg(error.what()));
     host_.onError(*this, handler, error);
   }
+  if (alive) AnnounceChanges(*this);
   if (alive && host_.onHandled) host_.onHandled(*this);
 }
 
@@ -233,6 +236,7 @@ void QtControl::Picture(const host::Picture& value) {
 
 void QtControl::PropertyChanged(std::string_view name) {
   Trace("PropertyChanged \"" + Q(name) + "\"");
+  AnnounceChanges(*this);
   if (host_.onPropertyChanged) host_.onPropertyChanged(*this, name);
 }
 
