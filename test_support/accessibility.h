@@ -2,13 +2,13 @@
 // switches it on, and every event Qt sends recorded. One at a time; the tests link Qt6::GuiPrivate.
 #pragma once
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 #include <vector>
 

@@ -150,9 +150,10 @@ TEST_F(AccessibleFormTest, TypingAndAssignmentsAreTextEventsOfTheField) {
     text.emplace_back(e.type, e.position, e.removed, e.inserted);
   }
   using E = std::tuple<QAccessible::Event, int, QString, QString>;
-  EXPECT_EQ(text, (std::vector<E>{E{QAccessible::TextInserted, 0, "", "abc"}, E{QAccessible::TextInserted, 3, "", "d"},
-                                  E{QAccessible::TextRemoved, 3, "d", ""}, E{QAccessible::TextRemoved, 2, "c", ""},
-                                  E{QAccessible::TextUpdated, 1, "b", "XY"}, E{QAccessible::TextRemoved, 0, "aXY", ""}}));
+  EXPECT_EQ(text,
+            (std::vector<E>{E{QAccessible::TextInserted, 0, "", "abc"}, E{QAccessible::TextInserted, 3, "", "d"},
+                            E{QAccessible::TextRemoved, 3, "d", ""}, E{QAccessible::TextRemoved, 2, "c", ""},
+                            E{QAccessible::TextUpdated, 1, "b", "XY"}, E{QAccessible::TextRemoved, 0, "aXY", ""}}));
   EXPECT_EQ(A(control).textInterface()->cursorPosition(), 0);
 }
 
