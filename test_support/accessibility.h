@@ -9,10 +9,22 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QWidget>
 
+#include <stdexcept>
 #include <vector>
 
 namespace desklets::testing {
+
+// The accessible object of a widget, and the whole text of one that has text.
+inline QAccessibleInterface& AccessibleOf(QWidget& widget) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&widget);
+  if (a == nullptr) throw std::logic_error("no accessible object for a widget");
+  return *a;
+}
+inline QString AccessibleText(QAccessibleInterface& a) {
+  return a.textInterface()->text(0, a.textInterface()->characterCount());
+}
 
 struct AccessibleEventSeen {
   QAccessible::Event type;

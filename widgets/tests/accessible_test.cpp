@@ -21,14 +21,8 @@ class AccessibleWidgetTest : public WidgetTest {
     QApplication::setActiveWindow(&window);
     QCoreApplication::processEvents();
   }
-  static QAccessibleInterface& A(QWidget& w) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&w);
-    EXPECT_NE(a, nullptr);
-    return *a;
-  }
-  static QString Text(QAccessibleInterface& a) {
-    return a.textInterface()->text(0, a.textInterface()->characterCount());
-  }
+  static QAccessibleInterface& A(QWidget& w) { return AccessibleOf(w); }
+  static QString Text(QAccessibleInterface& a) { return AccessibleText(a); }
 
   QWidget window;
   GaugeletWidget* bar = new GaugeletWidget(host);

@@ -16,6 +16,8 @@ namespace host::qt::testing {
 namespace {
 
 using desklets::testing::AccessibilityEvents;
+using desklets::testing::AccessibleOf;
+using desklets::testing::AccessibleText;
 
 class AccessibleFormTest : public FormTest {
  protected:
@@ -39,14 +41,8 @@ class AccessibleFormTest : public FormTest {
         name, [] { return std::make_shared<field::Fieldlet>(); }, &window, QSizeF(3000, 300));
   }
   static field::Fieldlet& F(QtControl& c) { return c.As<field::Fieldlet>(); }
-  static QAccessibleInterface& A(QWidget& w) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&w);
-    EXPECT_NE(a, nullptr);
-    return *a;
-  }
-  static QString Text(QAccessibleInterface& a) {
-    return a.textInterface()->text(0, a.textInterface()->characterCount());
-  }
+  static QAccessibleInterface& A(QWidget& w) { return AccessibleOf(w); }
+  static QString Text(QAccessibleInterface& a) { return AccessibleText(a); }
 
   QLineEdit* other = nullptr;
   std::vector<std::int32_t> raised;
