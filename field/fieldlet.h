@@ -17,13 +17,14 @@
 #include <string_view>
 
 #include "field/identity.h"
+#include "host/accessible.h"
 #include "host/user_control.h"
 
 namespace field {
 
 using platform::BStr;
 
-class Fieldlet : public host::UserControl {
+class Fieldlet : public host::UserControl, public host::AccessibleControl {
  public:
   // _Fieldlet. Each let ends with PropertyChanged under the name given.
   BStr Caption();  // "PCaption"
@@ -40,6 +41,14 @@ class Fieldlet : public host::UserControl {
   void DataType(std::int32_t value);
   BStr setDate();  // "PDate"; the picker's date as text
   void setDate(const BStr& value);
+
+  // An editable text named by the caption, holding Text, or for a date field the picker's date
+  // as setDate gives it; read-only while locked. A text set by assistive technology is the Text
+  // let; a date field takes a date only in the form it shows (380 for other text) and shows it
+  // in the label at once. A locked field refuses either (380) and changes nothing.
+  host::AccessibleRole Role() const override { return host::AccessibleRole::EditableText; }
+  host::AccessibleFace Accessible() override;
+  void AccessibleText(const BStr& text) override;
 
   const platform::ClassInfo& Class() const override;
   platform::Variant Invoke(std::int32_t dispid, platform::InvokeKind kind,

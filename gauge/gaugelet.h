@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "gauge/identity.h"
+#include "host/accessible.h"
 #include "host/user_control.h"
 
 namespace gauge {
@@ -33,7 +34,7 @@ inline constexpr std::int32_t kLeastMax = 1;
 inline constexpr std::int32_t kLeastMin = 0;
 inline constexpr std::int32_t kLeastValue = 0;
 
-class Gaugelet : public host::UserControl {
+class Gaugelet : public host::UserControl, public host::AccessibleControl {
  public:
   // _Gaugelet. Lets and gets never fail: errors of the steps after the check are passed over.
   std::int32_t Max() const { return max_; }
@@ -47,6 +48,12 @@ class Gaugelet : public host::UserControl {
   // set from it on every refresh. Error 11 while Max is 0 (from saved state), when the label
   // keeps the text it had.
   platform::BStr Text();
+
+  // A progress bar with the value, the range and the percentage the label shows; it takes no
+  // text (error 438).
+  host::AccessibleRole Role() const override { return host::AccessibleRole::ProgressBar; }
+  host::AccessibleFace Accessible() override;
+  void AccessibleText(const platform::BStr& text) override;
 
   const platform::ClassInfo& Class() const override;
   platform::Variant Invoke(std::int32_t dispid, platform::InvokeKind kind,

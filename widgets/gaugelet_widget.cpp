@@ -1,4 +1,3 @@
-#include <QAccessible>
 #include <QFontMetrics>
 #include <QPointer>
 #include <QResizeEvent>
@@ -43,13 +42,8 @@ class DESKLETS_NO_EXPORT GaugeletWidget::Private : public ControlHolder {
 
   gauge::Gaugelet& bar() const { return control().As<gauge::Gaugelet>(); }
 
-  // The property signals come from Watch(); assistive technology hears of every accepted set.
-  void Notify(std::string_view) override {
-    if (QAccessible::isActive()) {
-      QAccessibleValueChangeEvent event(&q, bar().Value());
-      QAccessible::updateAccessibility(&event);
-    }
-  }
+  // The property signals come from Watch(); assistive technology hears of changes from the host.
+  void Notify(std::string_view) override {}
   void Event(std::int32_t, host::ByRefArgs) override {}  // the bar raises none
 
   // A bar reaches only states whose values are whole numbers no less than the least the lets reach.

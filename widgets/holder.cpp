@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "host/qt/accessible.h"
 #include "host/qt/constituents.h"
 #include "host/qt/form.h"
 #include "host/qtgui/colours.h"
@@ -34,7 +35,8 @@ ControlHolder::ControlHolder(Host& host, QWidget& owner, std::string defaultName
   owner.setFocusProxy(control_->focusPolicy() == Qt::NoFocus ? nullptr : control_);
   owner.setFocusPolicy(control_->focusPolicy());
   owner.resize(control_->sizeHint());
-  InstallAccessibleFactory();
+  // The widget is the control's one object for assistive technology.
+  host::qt::SetAccessibleFace(*control_, owner);
 }
 
 ControlHolder::~ControlHolder() {

@@ -93,7 +93,7 @@ class ControlHolder : public ControlListener, public host::SiteListener {
   // The properties whose signals the control's events give (the text box's change event).
   virtual QStringList SignalledByEvents() const { return {}; }
 
-  // Acts on one change notice beyond the property signals (accessibility, an editor closing).
+  // Acts on one change notice beyond the property signals (an editor closing).
   virtual void Notify(std::string_view name) = 0;
   // Why a saved state that reads well is still refused; empty when it is not.
   virtual QString Refuses(const host::SavedControl&) const { return {}; }
@@ -121,8 +121,5 @@ class ControlHolder : public ControlListener, public host::SiteListener {
 // Colours as the controls keep them: 0x00BBGGRR, or a system colour 0x800000nn.
 QColor ColorFromValue(std::int32_t value, const QPalette& palette);
 std::int32_t ValueFromColor(const QColor& color);
-
-// Accessibility of both widgets; installed once, by the first widget made.
-void InstallAccessibleFactory();
 
 }  // namespace desklets

@@ -67,6 +67,9 @@ void QtDatePicker::Realize() {
   if (edit_ != nullptr) return;
   edit_ = new PickerWidget(owner_, name());
   Adopt(edit_);
+  // In the tab chain where its control is, not at the end of the window's, where Tab would lead
+  // from it back to its control, which hands the focus to it again.
+  QWidget::setTabOrder(&owner_, edit_);
   ShowRange();
   edit_->setDisplayFormat(QString::fromStdU16String(owner_.Locale().shortDatePattern));
   ShowDate();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <utility>
 
+#include "host/qt/accessible.h"
 #include "host/qt/constituents.h"
 #include "platform/convert.h"
 #include "platform/text.h"
@@ -70,6 +71,7 @@ QtControl::QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl
       std::any_of(constituents_.begin(), constituents_.end(), [](const auto& c) { return c->TakesFocus(); });
   // Reached by the Tab key only: a click lands on a constituent, as in the reference host.
   setFocusPolicy(focusable ? Qt::TabFocus : Qt::NoFocus);
+  InstallAccessibility();
 }
 
 QtControl::~QtControl() {
@@ -107,6 +109,7 @@ bool QtControl::Fire(std::string_view constituent, std::string_view event, ByRef
     host_.onError(*this, handler, error);
     handled = true;
   }
+  if (alive) AnnounceChanges(*this);
   if (alive && host_.onHandled) host_.onHandled(*this);
   return handled;
 }
@@ -267,6 +270,7 @@ void QtControl::ShowPicture() { update(); }
 
 void QtControl::PropertyChanged(std::string_view name) {
   Trace("PropertyChanged \"" + Q(name) + "\"");
+  AnnounceChanges(*this);
   if (host_.onPropertyChanged) host_.onPropertyChanged(*this, name);
 }
 

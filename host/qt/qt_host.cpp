@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/qt/accessible.h"
 #include "host/qt/qt_control.h"
 #include "host/qtgui/locale.h"
 
@@ -53,7 +54,9 @@ QtHost::QtHost(const QLocale& qtLocale)
       onError([](QtControl& control, const std::string& where, const platform::RuntimeError& e) {
         qWarning("%s: %s ended with error %d: %s", control.objectName().toUtf8().constData(), where.c_str(), e.number(),
                  e.what());
-      }) {}
+      }) {
+  InstallAccessibility();
+}
 
 QString QtHost::DefaultTitle() const {
   const QString shown = QGuiApplication::applicationDisplayName();

@@ -104,7 +104,9 @@ DemoWindow::DemoWindow(bool trace) : form_(host_) {
   auto* column = new QVBoxLayout(central);
   column->addWidget(BarGroup());
   column->addWidget(FieldGroup());
-  column->addWidget(new QLabel("Events the host receives:"));
+  auto* logLabel = new QLabel("&Events the host receives:");
+  logLabel->setBuddy(log_);
+  column->addWidget(logLabel);
   column->addWidget(log_, 1);
   setCentralWidget(central);
 
@@ -149,7 +151,7 @@ QGroupBox* DemoWindow::BarGroup() {
     if (!syncing_) SetBarValue(v, "the slider moved");
   });
   numberBox_ = new QSpinBox;
-  numberBox_->setAccessibleName("Value");
+  numberBox_->setAccessibleName("Value (number)");
   setButton_ = new QPushButton("Set value");
   connect(setButton_, &QPushButton::clicked, this,
           [this] { SetBarValue(numberBox_->value(), "\"Set value\" was clicked"); });
@@ -158,7 +160,9 @@ QGroupBox* DemoWindow::BarGroup() {
       QString("Sets Value to %1, which the bar refuses while its Max is lower").arg(kRefusedValue));
   connect(refusedButton_, &QPushButton::clicked, this,
           [this] { SetBarValue(kRefusedValue, QString("\"Try %1\" was clicked").arg(kRefusedValue)); });
-  row->addWidget(new QLabel("Value:"));
+  auto* valueLabel = new QLabel("&Value:");
+  valueLabel->setBuddy(slider_);
+  row->addWidget(valueLabel);
   row->addWidget(slider_, 1);
   row->addWidget(numberBox_);
   row->addWidget(setButton_);
@@ -177,10 +181,11 @@ QGroupBox* DemoWindow::FieldGroup() {
     return c;
   };
   QtControl& name = add("name");
-  rows->addRow("Name (text):", &name);
+  // Each caption is its field's buddy, with a shortcut to it.
+  rows->addRow("&Name (text):", &name);
   Name().Caption(kNamePrompt);
   QtControl& date = add("date");
-  rows->addRow("Date (calendar):", &date);
+  rows->addRow("&Date (calendar):", &date);
   auto& when = date.As<field::Fieldlet>();
   when.setDate(QDate::currentDate().toString("yyyy-MM-dd").toStdU16String());
   when.DataType(1);  // shows the picker's date in the label

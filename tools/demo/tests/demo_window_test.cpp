@@ -228,6 +228,40 @@ TEST_F(DemoTest, ANewDateIsLoggedWhenTheFocusMovesOn) {
   EXPECT_EQ(LogOf([&] { QTest::mouseClick(&Lb("date"), Qt::LeftButton); }), QStringList{});
 }
 
+// ---- the keyboard ----
+
+// Without a mouse: Tab goes through the window as it reads, and the focus opens each field's
+// editor, the date field's picker among them, which is made only then. Inside the picker Tab
+// moves from one part of the date to the next before it leaves, as in any QDateEdit.
+TEST_F(DemoTest, TabReachesEveryControlInLayoutOrderAndOpensTheFields) {
+  window.slider()->setFocus(Qt::OtherFocusReason);
+  std::vector<std::string> reached;
+  const QWidget* last = nullptr;
+  for (int i = 0; i < 20 && (last == nullptr || QApplication::focusWidget() != window.slider()); ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    if (focus != last)
+      reached.push_back(focus->metaObject()->className() +
+                        (focus->objectName().isEmpty() ? "" : " " + S(focus->objectName())));
+    last = focus;
+    QTest::keyClick(focus, Qt::Key_Tab);
+  }
+  EXPECT_EQ(reached, (std::vector<std::string>{"QSlider", "QSpinBox", "QPushButton", "QPushButton", "QLineEdit Txt",
+                                               "QDateEdit dtpDate", "QPlainTextEdit"}));
+  EXPECT_EQ(QApplication::focusWidget(), window.slider());  // and round again
+}
+
+// Each label's shortcut moves the focus to its control.
+TEST_F(DemoTest, TheLabelsAreTheBuddiesOfTheirControls) {
+  for (QLabel* label : window.findChildren<QLabel*>()) {
+    if (label->parentWidget() == &Control("progress") || label->parentWidget() == &Control("name") ||
+        label->parentWidget() == &Control("date"))
+      continue;  // the controls' own labels
+    EXPECT_NE(label->buddy(), nullptr) << S(label->text());
+  }
+  EXPECT_EQ(window.slider()->parentWidget()->findChild<QLabel*>()->buddy(), window.slider());
+}
+
 // ---- the event log ----
 
 TEST_F(DemoTest, TheLogHasOneLineAnEventWithItsArguments) {
