@@ -53,7 +53,9 @@ constexpr int kColumns = 7;
 const char16_t* const kWeekdays[] = {u"日", u"一", u"二", u"三", u"四", u"五", u"六"};
 
 // Calendar day arithmetic on serials: day 0 of date serials is a Saturday.
-int WeekdayOf(double serial) { return static_cast<int>(((static_cast<long long>(std::floor(serial)) + 6) % 7 + 7) % 7); }
+int WeekdayOf(double serial) {
+  return static_cast<int>(((static_cast<long long>(std::floor(serial)) + 6) % 7 + 7) % 7);
+}
 
 // The drop-down calendar: covers the window, takes every click and key, and shows one month in a
 // panel under the picker. A click outside the panel closes it.

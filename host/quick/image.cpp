@@ -65,9 +65,7 @@ class WindowTextures : public QObject {
 
 class ImageItem : public QQuickItem {
  public:
-  ImageItem(QuickControl& owner, QuickImage& image) : QQuickItem(&owner), image_(image) {
-    setFlag(ItemHasContents);
-  }
+  ImageItem(QuickControl& owner, QuickImage& image) : QQuickItem(&owner), image_(image) { setFlag(ItemHasContents); }
 
  protected:
   QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override {
@@ -91,11 +89,10 @@ class ImageItem : public QQuickItem {
     const double across = picture->ramp() || whole.width() <= 0 ? 0 : source.width() / whole.width();
     const double down = whole.height() <= 0 ? 0 : source.height() / whole.height();
     node->setRect(QRectF(QPointF(0, 0), shown.size()));
-    node->setSourceRect(picture->ramp() ? QRectF(0, (shown.top() - whole.top()) * down, source.width(),
-                                                 shown.height() * down)
-                                        : QRectF((shown.left() - whole.left()) * across,
-                                                 (shown.top() - whole.top()) * down, shown.width() * across,
-                                                 shown.height() * down));
+    node->setSourceRect(picture->ramp()
+                            ? QRectF(0, (shown.top() - whole.top()) * down, source.width(), shown.height() * down)
+                            : QRectF((shown.left() - whole.left()) * across, (shown.top() - whole.top()) * down,
+                                     shown.width() * across, shown.height() * down));
     return node;
   }
 

@@ -28,10 +28,12 @@ class LabelItem : public QQuickPaintedItem {
     const QPalette palette = QGuiApplication::palette();
     if (label_.backStyle != 0) p->fillRect(boundingRect(), ColorOf(label_.backColor, palette));
     if (label_.caption.empty()) return;
-    const Qt::Alignment horizontal =
-        label_.alignment == 2 ? Qt::AlignHCenter : label_.alignment == 1 ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment horizontal = label_.alignment == 2   ? Qt::AlignHCenter
+                                     : label_.alignment == 1 ? Qt::AlignRight
+                                                             : Qt::AlignLeft;
     p->setFont(FontFrom(label_.font));
-    p->setPen(isEnabled() ? ColorOf(label_.foreColor, palette) : palette.color(QPalette::Disabled, QPalette::WindowText));
+    p->setPen(isEnabled() ? ColorOf(label_.foreColor, palette)
+                          : palette.color(QPalette::Disabled, QPalette::WindowText));
     p->drawText(boundingRect(), static_cast<int>(horizontal | Qt::AlignTop), QString::fromStdU16String(label_.caption));
   }
 
@@ -61,7 +63,8 @@ class LineItem : public QQuickPaintedItem {
     // One device pixel on the pixel grid, whatever the scale: as the Widgets host draws it.
     p->setPen(QPen(ColorOf(kLineColor, QGuiApplication::palette()), 0));
     const QPointF a = at(line_.x1, line_.y1), b = at(line_.x2, line_.y2);
-    p->drawLine(QPointF(std::round(a.x()), std::round(a.y()) + 0.5), QPointF(std::round(b.x()), std::round(b.y()) + 0.5));
+    p->drawLine(QPointF(std::round(a.x()), std::round(a.y()) + 0.5),
+                QPointF(std::round(b.x()), std::round(b.y()) + 0.5));
   }
 
  private:

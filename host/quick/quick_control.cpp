@@ -35,8 +35,7 @@ QString Arguments(ByRefArgs args) {
 }
 }  // namespace
 
-QuickControl::QuickControl(QuickHost& host, std::string name, std::shared_ptr<UserControl> control,
-                           QQuickItem* parent)
+QuickControl::QuickControl(QuickHost& host, std::string name, std::shared_ptr<UserControl> control, QQuickItem* parent)
     : QQuickItem(parent), SiteBase(host, std::move(control)), host_(host), name_(std::move(name)) {
   setObjectName(QString::fromStdString(name_));
   const ControlDesign& design = control_->Design();

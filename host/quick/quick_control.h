@@ -24,8 +24,7 @@ namespace host::quick {
 class QuickControl : public QQuickItem, public SiteBase {
  public:
   // Creates the constituents and hands the control its site. Delivers nothing yet.
-  QuickControl(QuickHost& host, std::string name, std::shared_ptr<UserControl> control,
-               QQuickItem* parent = nullptr);
+  QuickControl(QuickHost& host, std::string name, std::shared_ptr<UserControl> control, QQuickItem* parent = nullptr);
   ~QuickControl() override;
   QuickControl(const QuickControl&) = delete;
   QuickControl& operator=(const QuickControl&) = delete;

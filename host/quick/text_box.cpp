@@ -48,7 +48,10 @@ class InputFilter : public QObject {
     switch (e->type()) {
       case QEvent::KeyPress: return KeyPress(static_cast<QKeyEvent*>(e));
       case QEvent::KeyRelease: KeyRelease(static_cast<QKeyEvent*>(e)); return false;
-      case QEvent::MouseButtonDblClick: Pass(e); owner_.Fire(name_, "DblClick"); return true;
+      case QEvent::MouseButtonDblClick:
+        Pass(e);
+        owner_.Fire(name_, "DblClick");
+        return true;
       case QEvent::FocusOut:
         if (FromOutside(static_cast<QFocusEvent*>(e)->reason())) {
           Pass(e);
