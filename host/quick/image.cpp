@@ -21,16 +21,18 @@ namespace {
 class WindowTextures : public QObject {
  public:
   explicit WindowTextures(QQuickWindow& window) : QObject(&window), window_(window) {
+    setObjectName(kName);
     connect(&window, &QQuickWindow::sceneGraphInvalidated, this, &WindowTextures::Clear, Qt::DirectConnection);
   }
   ~WindowTextures() override { Clear(); }
 
-  static WindowTextures& Of(QQuickWindow& window) {
-    auto* textures = window.findChild<WindowTextures*>(QString(), Qt::FindDirectChildrenOnly);
-    return textures != nullptr ? *textures : *new WindowTextures(window);
+  // Found by name: the class has no meta-object of its own for findChild to tell it by.
+  static WindowTextures* Find(const QQuickWindow& window) {
+    return static_cast<WindowTextures*>(window.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
   }
-  static const WindowTextures* Find(const QQuickWindow& window) {
-    return window.findChild<WindowTextures*>(QString(), Qt::FindDirectChildrenOnly);
+  static WindowTextures& Of(QQuickWindow& window) {
+    WindowTextures* textures = Find(window);
+    return textures != nullptr ? *textures : *new WindowTextures(window);
   }
 
   QSGTexture* For(const PictureCache::PictureRef& picture) {
@@ -58,6 +60,7 @@ class WindowTextures : public QObject {
     textures_.clear();
   }
 
+  static constexpr char kName[] = "desklets-picture-textures";
   QQuickWindow& window_;
   mutable std::mutex mutex_;
   std::map<const PictureCache::Picture*, Kept> textures_;
