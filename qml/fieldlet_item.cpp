@@ -132,9 +132,7 @@ QColor FieldletItem::backColor() const {
   return d->Get(
       "backColor", [this] { return host::qt::ColorOf(d->field().BackColor(), QGuiApplication::palette()); }, QColor());
 }
-FieldletItem::DataType FieldletItem::dataType() const {
-  return d->field().DataType() == kDataTypeText ? Text : Date;
-}
+FieldletItem::DataType FieldletItem::dataType() const { return d->field().DataType() == kDataTypeText ? Text : Date; }
 QDate FieldletItem::date() const {
   return d->Get(
       "date", [this] { return d->Date(); }, QDate());

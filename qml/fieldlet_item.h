@@ -10,12 +10,12 @@
 //   Fieldlet { onKeyPress: (event) => { if (event.key === 32) event.key = 95 } }   // spaces as _
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QDate>
 #include <QObject>
 #include <QQuickItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 

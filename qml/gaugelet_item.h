@@ -7,9 +7,9 @@
 // nothing. Each NOTIFY signal fires once per real change.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QQuickItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 

@@ -10,12 +10,12 @@
 // A message box no handler answers is shown as a modal dialog in the control's window.
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QMetaMethod>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <string_view>

@@ -1,6 +1,6 @@
 // The runner of the QML module's TestCase files: the module is found in the build's QML folder.
-#include <QQmlEngine>
 #include <QtQuickTest/quicktest.h>
+#include <QQmlEngine>
 
 class Setup : public QObject {
   Q_OBJECT

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Window
 import Desklets
 
 TestCase {
@@ -126,24 +127,26 @@ TestCase {
     }
 
     // The pictures: the fill's solid blue over the left share, the back's solid green beyond it,
-    // in device pixels whatever the scale.
+    // to the device pixel at any scale. Qt 6.4's grabImage() cuts a grab of the item's size in
+    // logical pixels from the window's image in device pixels, so the whole test window is
+    // grabbed, which holds a small bar at its top-left corner at either scale.
     function test_pixels() {
         const bar = makeBar()
+        bar.width = 150
         bar.value = 40
         waitForRendering(bar)
-        const image = grabImage(bar)
-        verify(image.width >= 300)
-        const y = Math.floor(image.height * 0.9)
+        const scale = Screen.devicePixelRatio
+        let image = grabImage(root)
+        const w = bar.width * scale, y = Math.floor(bar.height * scale * 0.9)
+        const at = (x) => image.pixel(Math.floor(x), y)
         const near = (c, r, g, b) => Math.abs(c.r * 255 - r) <= 3 && Math.abs(c.g * 255 - g) <= 3 && Math.abs(c.b * 255 - b) <= 3
-        const fill = image.pixel(Math.floor(image.width * 0.2), y)
-        const back = image.pixel(Math.floor(image.width * 0.8), y)
-        verify(near(fill, 18, 96, 162), "fill " + fill)
-        verify(near(back, 21, 164, 32), "back " + back)
-        // The edge of the fill lies at 40% of the width.
-        verify(near(image.pixel(Math.floor(image.width * 0.4) - 2, y), 18, 96, 162))
-        verify(near(image.pixel(Math.floor(image.width * 0.4) + 2, y), 21, 164, 32))
+        verify(near(at(w * 0.2), 18, 96, 162), "fill " + at(w * 0.2))
+        verify(near(at(w * 0.8), 21, 164, 32), "back " + at(w * 0.8))
+        verify(near(at(w * 0.4 - 1), 18, 96, 162), "inside " + at(w * 0.4 - 1))
+        verify(near(at(w * 0.4), 21, 164, 32), "beyond " + at(w * 0.4))
         bar.value = 0
         waitForRendering(bar)
-        verify(near(grabImage(bar).pixel(Math.floor(image.width * 0.2), y), 21, 164, 32))
+        image = grabImage(root)
+        verify(near(at(w * 0.2), 21, 164, 32), "no fill " + at(w * 0.2))
     }
 }
