@@ -46,7 +46,6 @@ QuickControl::QuickControl(QuickHost& host, std::string name, std::shared_ptr<Us
   const bool focusable =
       std::any_of(constituents_.begin(), constituents_.end(), [](const auto& c) { return c->TakesFocus(); });
   setActiveFocusOnTab(focusable);
-  setFlag(ItemIsFocusScope, focusable);
   control_->SetSite(this);
 }
 
