@@ -20,7 +20,7 @@
 
 #include "host/base64.h"
 #include "host/form_file.h"
-#include "host/qt/whole_file.h"
+#include "host/qtgui/whole_file.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void SaveWhole(benchmark::State& state) {
   const QString path = dir.filePath("form.dsk");
   const std::string text = FormText(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state)
-    if (!host::qt::WriteWhole(path, text).isEmpty()) state.SkipWithError("the save failed");
+    if (!host::qtgui::WriteWhole(path, text).isEmpty()) state.SkipWithError("the save failed");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 

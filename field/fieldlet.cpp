@@ -35,14 +35,14 @@ struct Handler {
 };
 
 const Handler kHandlers[] = {
-    {kLabelName, "Click", 0, [](Fieldlet& f, host::ByRefArgs) { f.Lb_Click(); }},
-    {kTextBoxName, "LostFocus", 0, [](Fieldlet& f, host::ByRefArgs) { f.Txt_LostFocus(); }},
-    {kDatePickerName, "LostFocus", 0, [](Fieldlet& f, host::ByRefArgs) { f.dtpDate_LostFocus(); }},
-    {kDatePickerName, "CloseUp", 0, [](Fieldlet& f, host::ByRefArgs) { f.dtpDate_CloseUp(); }},
-    {kTextBoxName, "Change", 0, [](Fieldlet& f, host::ByRefArgs) { f.Txt_Change(); }},
-    {kTextBoxName, "DblClick", 0, [](Fieldlet& f, host::ByRefArgs) { f.Txt_DblClick(); }},
-    {kTextBoxName, "KeyPress", 1, [](Fieldlet& f, host::ByRefArgs a) { f.Txt_KeyPress(*a[0]); }},
-    {kTextBoxName, "KeyUp", 2, [](Fieldlet& f, host::ByRefArgs a) { f.Txt_KeyUp(*a[0], *a[1]); }},
+    {kLabelName, host::event::kClick, 0, [](Fieldlet& f, host::ByRefArgs) { f.Lb_Click(); }},
+    {kTextBoxName, host::event::kLostFocus, 0, [](Fieldlet& f, host::ByRefArgs) { f.Txt_LostFocus(); }},
+    {kDatePickerName, host::event::kLostFocus, 0, [](Fieldlet& f, host::ByRefArgs) { f.dtpDate_LostFocus(); }},
+    {kDatePickerName, host::event::kCloseUp, 0, [](Fieldlet& f, host::ByRefArgs) { f.dtpDate_CloseUp(); }},
+    {kTextBoxName, host::event::kChange, 0, [](Fieldlet& f, host::ByRefArgs) { f.Txt_Change(); }},
+    {kTextBoxName, host::event::kDblClick, 0, [](Fieldlet& f, host::ByRefArgs) { f.Txt_DblClick(); }},
+    {kTextBoxName, host::event::kKeyPress, 1, [](Fieldlet& f, host::ByRefArgs a) { f.Txt_KeyPress(*a[0]); }},
+    {kTextBoxName, host::event::kKeyUp, 2, [](Fieldlet& f, host::ByRefArgs a) { f.Txt_KeyUp(*a[0], *a[1]); }},
 };
 }  // namespace
 

@@ -30,15 +30,15 @@ const MemberInfo kMembers[] = {
 };
 
 const MemberInfo kEvents[] = {
-    {"DoubleClick", kEventDoubleClick, MemberKind::Event},
-    {"KeyPress", kEventKeyPress, MemberKind::Event},
-    {"KeyUp", kEventKeyUp, MemberKind::Event},
-    {"TextChange", kEventTextChange, MemberKind::Event},
+    {kEventNameDoubleClick, kEventDoubleClick, MemberKind::Event},
+    {kEventNameKeyPress, kEventKeyPress, MemberKind::Event},
+    {kEventNameKeyUp, kEventKeyUp, MemberKind::Event},
+    {kEventNameTextChange, kEventTextChange, MemberKind::Event},
 };
 
 // The events' parameters, named as the text box's events name theirs.
-constexpr std::string_view kKeyPressParameters[] = {"KeyAscii"};
-constexpr std::string_view kKeyUpParameters[] = {"KeyCode", "Shift"};
+constexpr std::string_view kKeyPressParameters[] = {kParameterKeyAscii};
+constexpr std::string_view kKeyUpParameters[] = {kParameterKeyCode, kParameterShift};
 
 const InterfaceInfo kDefaultInterface = {"_Fieldlet", "{E4CE3E1E-8B71-4376-AD7E-6371D355D791}",
                                          kInterfaceDual | kInterfaceHidden, kMembers};

@@ -18,6 +18,15 @@ inline constexpr std::int32_t kEventKeyPress = 2;
 inline constexpr std::int32_t kEventKeyUp = 3;
 inline constexpr std::int32_t kEventTextChange = 4;
 
+// Their names, as the event interface gives them, and the names of their parameters.
+inline constexpr std::string_view kEventNameDoubleClick = "DoubleClick";
+inline constexpr std::string_view kEventNameKeyPress = "KeyPress";
+inline constexpr std::string_view kEventNameKeyUp = "KeyUp";
+inline constexpr std::string_view kEventNameTextChange = "TextChange";
+inline constexpr std::string_view kParameterKeyAscii = "KeyAscii";
+inline constexpr std::string_view kParameterKeyCode = "KeyCode";
+inline constexpr std::string_view kParameterShift = "Shift";
+
 // The parameters of an event of __Fieldlet in order, each passed by reference; none for a
 // DISPID that is no event.
 std::span<const std::string_view> EventParameters(std::int32_t dispid);

@@ -12,9 +12,9 @@ host::Label& Gaugelet::Label1() { return Site().LabelNamed(kTextLabelName); }
 platform::Dispatch& Gaugelet::pngFront() { return Site().ObjectNamed(kFillPictureName); }
 platform::Dispatch& Gaugelet::pngBack() { return Site().ObjectNamed(kBackPictureName); }
 
-void Gaugelet::Max(std::int32_t v) { LetChecked(max_, v, v > 0, kKeyMax); }
-void Gaugelet::Min(std::int32_t v) { LetChecked(min_, v, 0 <= v && v < max_, kKeyMin); }
-void Gaugelet::Value(std::int32_t v) { LetChecked(value_, v, min_ <= v && v <= max_, kKeyValue); }
+void Gaugelet::Max(std::int32_t v) { LetChecked(max_, v, AcceptsMax(v), kKeyMax); }
+void Gaugelet::Min(std::int32_t v) { LetChecked(min_, v, AcceptsMin(v, max_), kKeyMin); }
+void Gaugelet::Value(std::int32_t v) { LetChecked(value_, v, AcceptsValue(v, min_, max_), kKeyValue); }
 
 double Gaugelet::Share() const { return platform::Divide(value_, max_); }
 

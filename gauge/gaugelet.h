@@ -19,6 +19,20 @@ namespace gauge {
 // The prompt of the message box that refuses a value.
 inline constexpr char16_t kInvalidValue[] = u"无效的值";
 
+// The range rules: each let is checked against the other two values as they are at that moment.
+constexpr bool AcceptsMax(std::int32_t max) { return max > 0; }
+constexpr bool AcceptsMin(std::int32_t min, std::int32_t max) { return 0 <= min && min < max; }
+constexpr bool AcceptsValue(std::int32_t value, std::int32_t min, std::int32_t max) {
+  return min <= value && value <= max;
+}
+// A range the two lets reach from any state, in one order or the other: the minimum first while it
+// lies below the present maximum (AcceptsMin against it), else the maximum first.
+constexpr bool IsRange(std::int32_t min, std::int32_t max) { return AcceptsMax(max) && AcceptsMin(min, max); }
+// The least value of each in any state the lets reach.
+inline constexpr std::int32_t kLeastMax = 1;
+inline constexpr std::int32_t kLeastMin = 0;
+inline constexpr std::int32_t kLeastValue = 0;
+
 class Gaugelet : public host::UserControl {
  public:
   // _Gaugelet. Lets and gets never fail: errors of the steps after the check are passed over.

@@ -57,9 +57,13 @@ void Constituent::SetCoordinate(std::string_view member, float& field, float val
 }
 
 void Constituent::SetVisible(bool value) {
+  const bool closing = visible && !value && TakesFocus();
   visible = value;
   Show();
+  if (closing && site_.listener() != nullptr) site_.listener()->EditorClosed(name_);
 }
+
+void Constituent::Focus() { site_.FocusOn(*this); }
 
 void Constituent::MoveTo(float l, std::optional<float> t, std::optional<float> w, std::optional<float> h) {
   left = l;

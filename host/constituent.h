@@ -65,9 +65,10 @@ class Constituent {
   // 5 when hidden, as a real toolkit answers; else Focus.
   void TakeFocus();
 
-  // What a host does beyond the state: shows the visibility, puts the focus here.
+  // What a host does beyond the state: shows the visibility, puts the focus here (by default
+  // through the site's FocusOn).
   virtual void Show() {}
-  virtual void Focus() {}
+  virtual void Focus();
 
   SiteBase& site_;
 

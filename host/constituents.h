@@ -5,12 +5,26 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/variant.h"
 
 namespace host {
 
 using platform::BStr;
+
+// The events the constituents raise, by the names their handlers carry (`Txt_KeyPress`).
+namespace event {
+inline constexpr std::string_view kClick = "Click";
+inline constexpr std::string_view kDblClick = "DblClick";
+inline constexpr std::string_view kKeyDown = "KeyDown";    // (KeyCode, Shift)
+inline constexpr std::string_view kKeyPress = "KeyPress";  // (KeyAscii)
+inline constexpr std::string_view kKeyUp = "KeyUp";        // (KeyCode, Shift)
+inline constexpr std::string_view kChange = "Change";      // text box: its text; date picker: its date
+inline constexpr std::string_view kLostFocus = "LostFocus";
+inline constexpr std::string_view kDropDown = "DropDown";  // the date picker's calendar opens
+inline constexpr std::string_view kCloseUp = "CloseUp";    // and closes
+}  // namespace event
 
 class Label {
  public:

@@ -11,7 +11,13 @@ using platform::SameName;
 using platform::Variant;
 
 ObjectConstituent::ObjectConstituent(SiteBase& site, const ConstituentDesign& design)
-    : Constituent(site, design), progId(design.progId) {}
+    : Constituent(site, design), progId(design.progId), propertyBag(design.propertyBag) {}
+
+const Variant* ObjectConstituent::BagEntry(std::string_view key) const {
+  for (const auto& s : propertyBag)
+    if (s.name == key) return &s.value;
+  return nullptr;
+}
 
 Variant ObjectConstituent::Get(std::string_view member) {
   if (SameName(member, "Left")) return Read(member, Variant::Single(left));
@@ -49,6 +55,7 @@ Variant ObjectConstituent::Call(std::string_view member, std::span<const Variant
     width = moved[2];
     height = moved[3];
     Place();
+    lastMoveArgs.assign(args.begin(), args.end());
     return {};
   }
   if (SameName(member, "SetFocus")) {

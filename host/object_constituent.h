@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/constituent.h"
 #include "platform/dispatch.h"
@@ -17,6 +18,11 @@ class ObjectConstituent : public Constituent, public platform::Dispatch {
   ObjectConstituent(SiteBase& site, const ConstituentDesign& design);
 
   std::string progId;
+  // The object's own saved state, as the designer left it.
+  std::vector<Setting> propertyBag;
+  const platform::Variant* BagEntry(std::string_view key) const;
+  // The arguments of the last Move, as passed (their types included).
+  std::vector<platform::Variant> lastMoveArgs;
 
   platform::Variant Get(std::string_view member) override;
   void Let(std::string_view member, const platform::Variant& value) override;

@@ -1,5 +1,6 @@
 #include "host/site.h"
 
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -14,8 +15,88 @@ namespace {
 constexpr std::int32_t kFileNotFound = 53;
 }  // namespace
 
+namespace {
+constexpr std::string_view kSite = "UserControl";
+}  // namespace
+
+std::string_view NameOf(ContainerEvent event) {
+  switch (event) {
+    case ContainerEvent::Initialize: return "Initialize";
+    case ContainerEvent::ReadProperties: return "ReadProperties";
+    case ContainerEvent::WriteProperties: return "WriteProperties";
+    case ContainerEvent::Resize: return "Resize";
+  }
+  return {};
+}
+
 SiteBase::SiteBase(HostServices& services, std::shared_ptr<UserControl> control)
-    : services_(services), control_(std::move(control)) {}
+    : services_(services), control_(std::move(control)) {
+  const ControlDesign& design = control_->Design();
+  extentWidth = design.width;
+  extentHeight = design.height;
+  picture = design.picture;
+}
+
+// The control may outlive its place on the host; it must not keep a site that is gone.
+SiteBase::~SiteBase() { Unsite(); }
+
+void SiteBase::Site(const ConstituentClasses& classes) {
+  CreateConstituents(classes);
+  control_->SetSite(this);
+}
+
+void SiteBase::Unsite() { control_->SetSite(nullptr); }
+
+void SiteBase::Initialize() {
+  Record(ContainerEvent::Initialize);
+  control_->UserControl_Initialize();
+  initialized_ = true;
+}
+
+void SiteBase::ReadProperties(PropertyBag& bag) {
+  Record(ContainerEvent::ReadProperties);
+  control_->UserControl_ReadProperties(bag);
+}
+
+void SiteBase::WriteProperties(PropertyBag& bag) {
+  Record(ContainerEvent::WriteProperties);
+  control_->UserControl_WriteProperties(bag);
+}
+
+void SiteBase::Resize(float width, float height) {
+  extentWidth = width;
+  extentHeight = height;
+  Record(ContainerEvent::Resize);
+  ShowExtent();
+  control_->UserControl_Resize();
+}
+
+float SiteBase::Width() {
+  Using(kSite, Access::Get, "Width", std::array{platform::Variant::Single(extentWidth)});
+  return extentWidth;
+}
+
+void SiteBase::Width(float value) {
+  Using(kSite, Access::Set, "Width", std::array{platform::Variant::Single(value)});
+  extentWidth = value;
+  ShowExtent();
+}
+
+float SiteBase::Height() {
+  Using(kSite, Access::Get, "Height", std::array{platform::Variant::Single(extentHeight)});
+  return extentHeight;
+}
+
+void SiteBase::Height(float value) {
+  Using(kSite, Access::Set, "Height", std::array{platform::Variant::Single(value)});
+  extentHeight = value;
+  ShowExtent();
+}
+
+void SiteBase::Picture(const host::Picture& value) {
+  picture = value;
+  ShowPicture();
+}
 
 void SiteBase::CreateConstituents(const ConstituentClasses& classes) {
   for (const auto& design : control_->Design().constituents) {
@@ -36,6 +117,10 @@ void SiteBase::CreateConstituents(const ConstituentClasses& classes) {
     made->ApplyDesign(design);
     constituents_.push_back(std::move(made));
   }
+}
+
+bool SiteBase::Fire(std::string_view constituent, std::string_view event, ByRefArgs args) {
+  return control_->OnConstituentEvent(constituent, event, args);
 }
 
 void SiteBase::Using(std::string_view, Access, std::string_view, std::span<const platform::Variant>) {}

@@ -4,6 +4,7 @@
 // boxes and DoEvents, and what it does when a control uses a member (the Using hook).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,9 +55,44 @@ ConstituentClasses ClassesOf() {
           {{kImageClass, MakerOf<Image, Site>()}, {kDatePickerClass, MakerOf<DatePicker, Site>()}}};
 }
 
+// What a site tells the face that shows its control (a widget, an item) of changes the control's
+// own events do not carry. A face listens here and never reaches a constituent by its type.
+class SiteListener {
+ public:
+  virtual ~SiteListener() = default;
+  // The date picker's date changed: by a let, by typing or by the calendar.
+  virtual void DateChanged(std::string_view picker) = 0;
+  // An editor (a text box, a date picker) that was shown is hidden again.
+  virtual void EditorClosed(std::string_view editor) = 0;
+};
+
+// The container's events, as a host delivers them to a control in its life cycle.
+enum class ContainerEvent : std::uint8_t { Initialize, ReadProperties, WriteProperties, Resize };
+std::string_view NameOf(ContainerEvent event);
+
+// The site of one control on a host. Its life cycle is the same on every host: the site is made
+// with the control's extent and picture from its design, makes the constituents and hands the
+// control its site (Site); the container then delivers Initialize, ReadProperties when there is
+// saved state, and Resize whenever the control gets a size; the site takes itself back from the
+// control when it goes (Unsite). A host records each container event, shows the extent and the
+// picture, and draws.
 class SiteBase : public ControlSite {
  public:
   SiteBase(HostServices& services, std::shared_ptr<UserControl> control);
+  ~SiteBase() override;
+  SiteBase(const SiteBase&) = delete;
+  SiteBase& operator=(const SiteBase&) = delete;
+
+  // The container's events; a handler's error reaches the caller.
+  void Initialize();
+  void ReadProperties(PropertyBag& bag);
+  void WriteProperties(PropertyBag& bag);
+  void Resize(float width, float height);  // a new extent, then Resize
+
+  // The control's own extent (twips) and picture, as the container holds them.
+  float extentWidth = 0;
+  float extentHeight = 0;
+  host::Picture picture;
 
   UserControl& control() { return *control_; }
   template <class C>
@@ -78,7 +114,23 @@ class SiteBase : public ControlSite {
   // The name of one of the control's events, from its event interface; the DISPID when unknown.
   std::string EventName(std::int32_t dispid) const;
 
-  // ControlSite
+  // Delivers a constituent's event to the control's handler (`Txt_KeyPress`); false when it has
+  // none. The default lets a handler's error reach the caller; a host that runs an event loop
+  // reports it instead.
+  virtual bool Fire(std::string_view constituent, std::string_view event, ByRefArgs args = {});
+  // Puts the focus on a shown constituent; a host that draws gives it to the constituent's widget.
+  virtual void FocusOn(Constituent&) {}
+
+  // The face that listens to the site, or none.
+  void Listen(SiteListener* listener) { listener_ = listener; }
+  SiteListener* listener() const { return listener_; }
+
+  // ControlSite: the extent, as read and set through Using; the picture.
+  float Width() override;
+  void Width(float value) override;
+  float Height() override;
+  void Height(float value) override;
+  void Picture(const host::Picture& value) override;
   platform::BStr Format(const platform::Variant& value, std::u16string_view pattern, int firstDayOfWeek,
                         int firstWeekOfYear) override;
   double Date() override;
@@ -94,10 +146,23 @@ class SiteBase : public ControlSite {
   // with its design-time settings; 5 for an object class the host cannot create, 438 for a
   // setting a constituent does not know.
   void CreateConstituents(const ConstituentClasses& classes);
+  // Makes the constituents, then hands the control its site: a host's site calls it once it can
+  // show them. Unsite takes the site back from the control; the destructor does it at the latest.
+  void Site(const ConstituentClasses& classes);
+  void Unsite();
+
+  // What a host does beyond the state: records a container event it delivers, shows the extent
+  // and the picture.
+  virtual void Record(ContainerEvent) {}
+  virtual void ShowExtent() {}
+  virtual void ShowPicture() {}
+
+  bool initialized_ = false;  // Initialize has run
 
   HostServices& services_;
   std::shared_ptr<UserControl> control_;
   std::vector<std::unique_ptr<Constituent>> constituents_;
+  SiteListener* listener_ = nullptr;
 };
 
 template <class T>

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "host/keys.h"
+#include "host/site.h"
 #include "platform/convert.h"
 #include "platform/error.h"
 
@@ -72,11 +74,73 @@ void LabelConstituent::Move(float l, std::optional<float> t, std::optional<float
 // ---- TextBoxConstituent ----
 
 bool TextBoxConstituent::ApplySetting(const Setting& s) {
-  if (s.name == "Locked") locked = platform::ToBoolean(s.value);
-  else if (s.name == "BackColor") backColor = platform::ToLong(s.value);
-  else if (s.name == "Font") font = FontOf(s.value);
-  else return Constituent::ApplySetting(s);
+  if (s.name == "Text") {
+    text = platform::ToString(s.value);
+    ShowText();
+  } else if (s.name == "Locked") {
+    locked = platform::ToBoolean(s.value);
+  } else if (s.name == "BackColor") {
+    backColor = platform::ToLong(s.value);
+  } else if (s.name == "Font") {
+    font = FontOf(s.value);
+  } else {
+    return Constituent::ApplySetting(s);
+  }
   return true;
+}
+
+void TextBoxConstituent::KeyDown(std::int16_t keyCode, std::int16_t shift) {
+  Variant code = Variant::Integer(keyCode), shiftState = Variant::Integer(shift);
+  Variant* const args[] = {&code, &shiftState};
+  site_.Fire(name(), event::kKeyDown, args);
+}
+
+char16_t TextBoxConstituent::KeyPress(char16_t typed) {
+  Variant keyAscii = Variant::Integer(static_cast<std::int16_t>(typed));
+  Variant* const args[] = {&keyAscii};
+  site_.Fire(name(), event::kKeyPress, args);
+  return static_cast<char16_t>(static_cast<std::uint16_t>(KeyArgument(keyAscii)));
+}
+
+void TextBoxConstituent::KeyUp(std::int16_t keyCode, std::int16_t shift) {
+  Variant code = Variant::Integer(keyCode), shiftState = Variant::Integer(shift);
+  Variant* const args[] = {&code, &shiftState};
+  site_.Fire(name(), event::kKeyUp, args);
+}
+
+void TextBoxConstituent::Edited(BStr value) {
+  if (value == text) return;
+  text = std::move(value);
+  site_.Fire(name(), event::kChange);
+}
+
+void TextBoxConstituent::Type(char16_t character, std::int16_t shift) {
+  const std::int16_t keyCode = KeyCodeOf(character);
+  KeyDown(keyCode, shift);
+  const char16_t kept = KeyPress(character);
+  BStr edited = text;
+  switch (KeyEffectOf(kept, locked != 0)) {
+    case KeyEffect::Backspace:
+      if (!edited.empty()) edited.pop_back();
+      break;
+    case KeyEffect::Insert: edited += kept; break;
+    case KeyEffect::None: break;
+  }
+  Edited(std::move(edited));
+  KeyUp(keyCode, shift);
+}
+
+BStr TextBoxConstituent::Text() {
+  Use(Access::Get, "Text", Variant::String(text));
+  return text;
+}
+
+void TextBoxConstituent::Text(const BStr& value) {
+  Use(Access::Set, "Text", Variant::String(value));
+  if (value == text) return;
+  text = value;
+  ShowText();
+  site_.Fire(name(), event::kChange);
 }
 
 std::int16_t TextBoxConstituent::Locked() {

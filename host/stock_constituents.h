@@ -1,6 +1,6 @@
 // The stock constituents, label, text box and line, as every host keeps them: their design-time
-// settings and the members the controls use. A host derives from them to show them; the text of a
-// text box is the host's own, since the user edits it there.
+// settings, the members the controls use, and the text box's typing sequence. A host derives from
+// them to show them, and tells the text box what its user typed and edited.
 #pragma once
 
 #include <cstdint>
@@ -47,11 +47,28 @@ class TextBoxConstituent : public Constituent, public TextBox {
  public:
   TextBoxConstituent(SiteBase& site, const ConstituentDesign& design) : Constituent(site, design) {}
 
+  BStr text;
   std::int16_t locked = 0;  // -1 or 0
   std::int32_t backColor = kTextBoxBackColor;
   FontDesc font;
 
   bool TakesFocus() const override { return true; }
+
+  // The typing of one key, in a keyboard's order: KeyDown, KeyPress, the box's own edit (which
+  // tells Edited), KeyUp. A host calls them from its toolkit's key events.
+  void KeyDown(std::int16_t keyCode, std::int16_t shift);
+  // KeyPress with the typed character, which the handlers may change by reference: the character
+  // they left, 0 when they dropped it; 6 or 13 when they left what is no character.
+  char16_t KeyPress(char16_t typed);
+  void KeyUp(std::int16_t keyCode, std::int16_t shift);
+  // The text the user's edit left: Change when it differs.
+  void Edited(BStr value);
+  // The whole sequence for one key typed at the end of the text, the box acting on the character
+  // the handlers left and on its lock as it is then.
+  void Type(char16_t character, std::int16_t shift = 0);
+
+  BStr Text() override;
+  void Text(const BStr& value) override;  // Change when the text really changes
 
   std::int16_t Locked() override;
   void Locked(std::int16_t value) override;
@@ -68,8 +85,10 @@ class TextBoxConstituent : public Constituent, public TextBox {
   void Move(float left, std::optional<float> top) override;
 
  protected:
-  // Locked, BackColor, Font; the host's own Text.
+  // Text, Locked, BackColor, Font.
   bool ApplySetting(const Setting& s) override;
+  // Shows a text that the control or the design set; the user's edits are the host's own.
+  virtual void ShowText() {}
 };
 
 class LineConstituent : public Constituent, public Line {

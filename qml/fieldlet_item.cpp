@@ -9,7 +9,7 @@
 
 #include "field/fieldlet.h"
 #include "host/form_file.h"
-#include "host/qt/colours.h"
+#include "host/qtgui/colours.h"
 #include "host/quick/date_picker.h"
 #include "platform/convert.h"
 #include "platform/date.h"
@@ -130,7 +130,8 @@ bool FieldletItem::isLocked() const {
 }
 QColor FieldletItem::backColor() const {
   return d->Get(
-      "backColor", [this] { return host::qt::ColorOf(d->field().BackColor(), QGuiApplication::palette()); }, QColor());
+      "backColor", [this] { return host::qtgui::ColorOf(d->field().BackColor(), QGuiApplication::palette()); },
+      QColor());
 }
 FieldletItem::DataType FieldletItem::dataType() const { return d->field().DataType() == kDataTypeText ? Text : Date; }
 QDate FieldletItem::date() const {

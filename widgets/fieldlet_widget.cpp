@@ -1,11 +1,7 @@
-#include <QChildEvent>
-#include <QDateEdit>
-#include <QLineEdit>
 #include <QResizeEvent>
 
 #include "field/fieldlet.h"
 #include "host/form_file.h"
-#include "host/qt/objects.h"
 #include "platform/convert.h"
 #include "platform/date.h"
 #include "widgets/holder.h"
@@ -24,44 +20,17 @@ QString Q(const platform::BStr& s) { return QString::fromStdU16String(s); }
 platform::BStr B(const QString& s) { return s.toStdU16String(); }
 }  // namespace
 
-// Watches the editors: one that is hidden after it was shown has closed.
-class EditorWatch : public QObject {
- public:
-  EditorWatch(QWidget& control, std::function<void()> closed) : QObject(&control), closed_(std::move(closed)) {
-    control.installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    // The date edit is built when first needed; both editors are polished before they first show.
-    if (e->type() == QEvent::ChildPolished) {
-      QObject* child = static_cast<QChildEvent*>(e)->child();
-      if (qobject_cast<QLineEdit*>(child) != nullptr || qobject_cast<QDateEdit*>(child) != nullptr)
-        child->installEventFilter(this);
-    } else if (e->type() == QEvent::HideToParent && watched != parent()) {
-      closed_();
-    }
-    return false;
-  }
-
- private:
-  std::function<void()> closed_;
-};
-
 class DESKLETS_NO_EXPORT FieldletWidget::Private : public ControlHolder {
  public:
   Private(FieldletWidget& widget, Host& host)
-      : ControlHolder(host, widget, "Fieldlet", [] { return std::make_shared<field::Fieldlet>(); }), q(widget) {
-    // Typing, the calendar, a set or a restore: every change of the date is one notice.
-    dynamic_cast<host::qt::QtDatePicker&>(control().ObjectNamed(field::kDatePickerName)).onDateChanged = [this] {
-      PropertyChanged(field::kKeyDate);
-    };
-    textBox().setMaxLength(static_cast<int>(kLongestText));
-    new EditorWatch(control(), [this] { PropertyChanged(kEditorClosed); });
-  }
+      : ControlHolder(host, widget, "Fieldlet", [] { return std::make_shared<field::Fieldlet>(); }), q(widget) {}
+
+  // Typing, the calendar, a set or a restore: every change of the date is one notice.
+  void DateChanged(std::string_view) override { PropertyChanged(field::kKeyDate); }
+  void EditorClosed(std::string_view) override { PropertyChanged(kEditorClosed); }
 
   field::Fieldlet& field() const { return control().As<field::Fieldlet>(); }
-  QLineEdit& textBox() const { return *static_cast<QLineEdit*>(control().widgetOf(field::kTextBoxName)); }
+  const QWidget& textBox() const { return *control().widgetOf(field::kTextBoxName); }
 
   // The picker's date comes as text in the host's short-date format.
   QDate Date() const {
@@ -190,7 +159,7 @@ bool FieldletWidget::restoreState(const QByteArray& state, QString* error) { ret
 
 // As QLineEdit's: seventeen characters of the text box's font wide, the text box high.
 QSize FieldletWidget::sizeHint() const {
-  const QLineEdit& box = d->textBox();
+  const QWidget& box = d->textBox();
   const QFontMetrics metrics(box.font());
   return {metrics.horizontalAdvance(QLatin1Char('x')) * 17, box.sizeHint().height()};
 }

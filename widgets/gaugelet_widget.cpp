@@ -52,12 +52,13 @@ class DESKLETS_NO_EXPORT GaugeletWidget::Private : public ControlHolder {
   }
   void Event(std::int32_t, host::ByRefArgs) override {}  // the bar raises none
 
-  // A bar reaches only states with Max >= 1, Min >= 0 and Value >= 0, each a whole number.
+  // A bar reaches only states whose values are whole numbers no less than the least the lets reach.
   QString Refuses(const host::SavedControl& saved) const override {
     const struct Key {
       std::string_view name;
       std::int32_t lowest;
-    } keys[] = {{gauge::kKeyMax, 1}, {gauge::kKeyMin, 0}, {gauge::kKeyValue, 0}};
+    } keys[] = {
+        {gauge::kKeyMax, gauge::kLeastMax}, {gauge::kKeyMin, gauge::kLeastMin}, {gauge::kKeyValue, gauge::kLeastValue}};
     for (const Key& key : keys) {
       const QString name = QString::fromUtf8(key.name.data(), static_cast<qsizetype>(key.name.size()));
       for (const auto& entry : saved.entries) {
@@ -105,14 +106,13 @@ void GaugeletWidget::setValue(int value) {
 
 void GaugeletWidget::setRange(int minimum, int maximum) {
   d->Set("setRange", [&] {
-    if (!(maximum > 0 && 0 <= minimum && minimum < maximum)) {
+    if (!gauge::IsRange(minimum, maximum)) {
       d->control().MsgBox(gauge::kInvalidValue, host::kMsgBoxOkOnly);
       return;
     }
-    // The minimum first while it lies below the present maximum, else the maximum first: both
-    // sets are then accepted.
+    // The order in which both sets are accepted.
     const QPointer<GaugeletWidget> alive(this);
-    const bool minimumFirst = minimum < d->bar().Max();
+    const bool minimumFirst = gauge::AcceptsMin(minimum, d->bar().Max());
     if (minimumFirst) d->bar().Min(minimum);
     else d->bar().Max(maximum);
     if (!alive) return;  // deleted by a DoEvents handler

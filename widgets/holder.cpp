@@ -9,6 +9,7 @@
 
 #include "host/qt/constituents.h"
 #include "host/qt/form.h"
+#include "host/qtgui/colours.h"
 #include "host/try_then_apply.h"
 #include "platform/classinfo.h"
 
@@ -20,6 +21,7 @@ ControlHolder::ControlHolder(Host& host, QWidget& owner, std::string defaultName
     : host_(HostAccess::Of(host)), owner_(owner), defaultName_(std::move(defaultName)), factory_(std::move(factory)) {
   control_ = new QtControl(host_.qt, defaultName_, factory_(), &owner);
   host_.listeners[control_] = this;
+  control_->Listen(this);
   try {
     control_->Initialize();
     control_->Resize(control_->Width(), control_->Height());
@@ -32,7 +34,10 @@ ControlHolder::ControlHolder(Host& host, QWidget& owner, std::string defaultName
   InstallAccessibleFactory();
 }
 
-ControlHolder::~ControlHolder() { host_.listeners.erase(control_); }
+ControlHolder::~ControlHolder() {
+  host_.listeners.erase(control_);
+  control_->Listen(nullptr);
+}
 
 void ControlHolder::Report(std::string_view where, const platform::RuntimeError& error) const {
   host_.qt.onError(*control_, std::string(where), error);
@@ -186,7 +191,7 @@ bool ControlHolder::Restore(const QByteArray& state, QString* error) {
   return restored || fail("the control could not take its saved properties; see the error reported");
 }
 
-QColor ColorFromValue(std::int32_t value, const QPalette& palette) { return host::qt::ColorOf(value, palette); }
+QColor ColorFromValue(std::int32_t value, const QPalette& palette) { return host::qtgui::ColorOf(value, palette); }
 
 std::int32_t ValueFromColor(const QColor& color) {
   const QColor rgb = color.toRgb();

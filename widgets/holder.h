@@ -49,7 +49,7 @@ struct HostAccess {
 
 using ControlFactory = std::function<std::shared_ptr<host::UserControl>()>;
 
-class ControlHolder : public ControlListener {
+class ControlHolder : public ControlListener, public host::SiteListener {
  public:
   // Places a new control on `owner`: its constituents, Initialize, then Resize to its own extent.
   ControlHolder(Host& host, QWidget& owner, std::string defaultName, ControlFactory factory);
@@ -100,6 +100,9 @@ class ControlHolder : public ControlListener {
 
   void PropertyChanged(std::string_view name) override;
   void Handled() override;
+  // What the site tells beyond the control's change notices; nothing, unless a widget says.
+  void DateChanged(std::string_view) override {}
+  void EditorClosed(std::string_view) override {}
 
  private:
   void Flush();

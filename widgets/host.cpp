@@ -1,6 +1,8 @@
 #include <QLocale>
 #include <QMessageBox>
 
+#include "host/form_file.h"
+#include "host/qtgui/locale.h"
 #include "platform/date.h"
 #include "widgets/holder.h"
 
@@ -12,6 +14,8 @@ int ShowModally(QMessageBox& box) { return box.exec(); }
 
 Host::Host() : d(std::make_unique<Private>()) {
   host::qt::QtHost& qt = d->qt;
+  // The longest text a saved state holds.
+  qt.textBoxMaxLength = static_cast<int>(host::kFormFileMaxStringLength);
   qt.onEvent = [this](host::qt::QtControl& control, std::int32_t dispid, host::ByRefArgs args) {
     if (auto it = d->listeners.find(&control); it != d->listeners.end()) it->second->Event(dispid, args);
   };
@@ -56,7 +60,7 @@ void Host::setDoEventsHandler(std::function<void()> handler) { d->doEvents = std
 
 void Host::setErrorHandler(ErrorHandler handler) { d->error = std::move(handler); }
 
-void Host::setLocale(const QLocale& locale) { d->qt.locale = host::qt::LocaleFrom(locale); }
+void Host::setLocale(const QLocale& locale) { d->qt.locale = host::qtgui::LocaleFrom(locale); }
 
 void Host::setToday(std::function<QDate()> today) {
   if (!today) {

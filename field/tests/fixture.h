@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "field/fieldlet.h"
+#include "host/memory/constituents.h"
 #include "host/memory/control_instance.h"
-#include "host/memory/date_picker.h"
 #include "host/memory/property_bag.h"
 #include "host/memory/user_input.h"
 #include "platform/date.h"

@@ -49,8 +49,8 @@ TEST(FieldCreation, InitializeArrangesFromTheDesignSizesStepByStep) {
             (std::vector<float>{0, 0, 1935, 285}));
   const auto& line = field.line("Line1");
   EXPECT_EQ((std::vector<float>{line.x1, line.y1, line.x2, line.y2}), (std::vector<float>{0, 285, 1890, 285}));
-  EXPECT_EQ(field.width, 1890);
-  EXPECT_EQ(field.height, 285);
+  EXPECT_EQ(field.extentWidth, 1890);
+  EXPECT_EQ(field.extentHeight, 285);
 }
 
 TEST(FieldCreation, AFailingStepEndsInitializeThere) {
@@ -59,7 +59,7 @@ TEST(FieldCreation, AFailingStepEndsInitializeThere) {
   host.Fail("dtpDate.Move", 7);
   EXPECT_THROW(field.Initialize(), platform::RuntimeError);
   EXPECT_EQ(field.label("Lb").top, 30);
-  EXPECT_EQ(field.width, 3585);  // not reached
+  EXPECT_EQ(field.extentWidth, 3585);  // not reached
   EXPECT_EQ(field.line("Line1").x1, -30);
 }
 

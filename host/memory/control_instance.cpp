@@ -1,5 +1,7 @@
 #include "host/memory/control_instance.h"
 
+#include "host/memory/focus.h"
+
 namespace host::memory {
 
 using platform::Variant;
@@ -10,69 +12,21 @@ constexpr std::string_view kSite = "UserControl";
 
 ControlInstance::ControlInstance(MemoryHost& host, std::shared_ptr<UserControl> control)
     : SiteBase(host, std::move(control)), host_(host) {
-  const ControlDesign& design = control_->Design();
-  width = design.width;
-  height = design.height;
-  picture = design.picture;
-  CreateConstituents(MemoryClasses());
-  control_->SetSite(this);
+  Site(MemoryClasses());
 }
 
-ControlInstance::~ControlInstance() {
-  // The control may outlive its place on the host; it must not keep a site that is gone.
-  control_->SetSite(nullptr);
+void ControlInstance::Record(ContainerEvent event) {
+  std::string text(NameOf(event));
+  if (event == ContainerEvent::Resize) text += " " + Describe(extentWidth) + " x " + Describe(extentHeight);
+  host_.log.Add(Action::Host, std::move(text));
 }
 
-void ControlInstance::Initialize() {
-  host_.log.Add(Action::Host, "Initialize");
-  control_->UserControl_Initialize();
-}
-
-void ControlInstance::ReadProperties(PropertyBag& bag) {
-  host_.log.Add(Action::Host, "ReadProperties");
-  control_->UserControl_ReadProperties(bag);
-}
-
-void ControlInstance::WriteProperties(PropertyBag& bag) {
-  host_.log.Add(Action::Host, "WriteProperties");
-  control_->UserControl_WriteProperties(bag);
-}
-
-void ControlInstance::Resize(float w, float h) {
-  host_.log.Add(Action::Host, "Resize " + Describe(w) + " x " + Describe(h));
-  width = w;
-  height = h;
-  control_->UserControl_Resize();
-}
-
-bool ControlInstance::Fire(std::string_view constituent, std::string_view event, ByRefArgs args) {
-  return control_->OnConstituentEvent(constituent, event, args);
-}
+void ControlInstance::FocusOn(Constituent& c) { MoveFocus(*this, c.name()); }
 
 void ControlInstance::Using(std::string_view subject, Access access, std::string_view member,
                             std::span<const Variant> values) {
   host_.Check(std::string(subject) + "." + std::string(member), access);
   host_.log.Add(LogEntry::Use(subject, access, member, values));
-}
-
-float ControlInstance::Width() {
-  Using(kSite, Access::Get, "Width", std::array{Variant::Single(width)});
-  return width;
-}
-
-void ControlInstance::Width(float value) {
-  Using(kSite, Access::Set, "Width", std::array{Variant::Single(value)});
-  width = value;
-}
-
-float ControlInstance::Height() {
-  Using(kSite, Access::Get, "Height", std::array{Variant::Single(height)});
-  return height;
-}
-
-void ControlInstance::Height(float value) {
-  Using(kSite, Access::Set, "Height", std::array{Variant::Single(value)});
-  height = value;
 }
 
 void ControlInstance::Picture(const host::Picture& value) {
@@ -81,7 +35,7 @@ void ControlInstance::Picture(const host::Picture& value) {
                  .text = value.empty() ? "UserControl.Picture = Nothing" : "UserControl.Picture = <picture>",
                  .subject = std::string(kSite),
                  .member = "Picture"});
-  picture = value;
+  SiteBase::Picture(value);
 }
 
 void ControlInstance::PropertyChanged(std::string_view name) {

@@ -16,20 +16,9 @@ namespace host::memory {
 class ControlInstance : public SiteBase {
  public:
   // Creates the constituents from the control's design-time data (bottom of the stacking order
-  // first) and hands the control its site. Delivers nothing yet: call Initialize next.
+  // first) and hands the control its site. Delivers nothing yet: call Initialize next. The
+  // container's events (SiteBase) are each logged as a Host entry.
   ControlInstance(MemoryHost& host, std::shared_ptr<UserControl> control);
-  ~ControlInstance() override;
-  ControlInstance(const ControlInstance&) = delete;
-  ControlInstance& operator=(const ControlInstance&) = delete;
-
-  // The container's events. Each is logged as a Host entry; errors reach the caller.
-  void Initialize();
-  void ReadProperties(PropertyBag& bag);
-  void WriteProperties(PropertyBag& bag);
-  void Resize(float width, float height);  // gives the control a new extent, then Resize
-
-  // Delivers a constituent's event to the control's handler; false when it has none.
-  bool Fire(std::string_view constituent, std::string_view event, ByRefArgs args = {});
 
   MemoryHost& host() { return host_; }
 
@@ -39,10 +28,6 @@ class ControlInstance : public SiteBase {
   MemoryLine& line(std::string_view name) { return Named<MemoryLine>(name); }
   MemoryObject& object(std::string_view name) { return Named<MemoryObject>(name); }
 
-  // The control's own extent and picture, as the container holds them.
-  float width = 0;
-  float height = 0;
-  host::Picture picture;
   // The focus holder: a constituent's name, "UserControl" for the control itself, "" when the
   // focus is outside the control (see focus.h).
   std::string focus;
@@ -50,17 +35,18 @@ class ControlInstance : public SiteBase {
   // Checks the failures injected for "<subject>.<member>", then logs the use.
   void Using(std::string_view subject, Access access, std::string_view member,
              std::span<const platform::Variant> values) override;
+  // Moves the focus to the constituent (focus.h).
+  void FocusOn(Constituent& c) override;
 
-  // ControlSite
-  float Width() override;
-  void Width(float value) override;
-  float Height() override;
-  void Height(float value) override;
+  // What the control asks of its container, each checked for injected failures and logged.
   void Picture(const host::Picture& value) override;
   void PropertyChanged(std::string_view name) override;
   void RaiseEvent(std::int32_t dispid, ByRefArgs args) override;
   std::int32_t MsgBox(const platform::BStr& prompt, std::int32_t buttons) override;
   void DoEvents() override;
+
+ protected:
+  void Record(ContainerEvent event) override;
 
  private:
   MemoryHost& host_;

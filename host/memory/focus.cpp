@@ -11,7 +11,7 @@ void MoveFocus(ControlInstance& instance, std::string_view to) {
   if (instance.focus == to) return;
   std::string from = std::exchange(instance.focus, std::string(to));
   instance.host().log.Add(Action::Host, "Focus " + (to.empty() ? std::string("elsewhere") : std::string(to)));
-  if (!from.empty() && from != kControlItself) instance.Fire(from, "LostFocus");
+  if (!from.empty() && from != kControlItself) instance.Fire(from, event::kLostFocus);
   if (to == kControlItself && from.empty()) instance.control().UserControl_GotFocus();
 }
 

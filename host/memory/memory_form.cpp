@@ -13,7 +13,7 @@ ControlInstance& MemoryForm::Add(std::string name, ControlFactory factory) {
   CheckNewName(name);
   auto control = std::make_unique<ControlInstance>(host_, factory());
   control->Initialize();
-  control->Resize(control->width, control->height);
+  control->Resize(control->extentWidth, control->extentHeight);
   ControlInstance& placed = *control;
   Enroll(std::move(name), std::move(factory), std::move(control));
   return placed;

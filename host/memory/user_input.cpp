@@ -2,7 +2,6 @@
 
 #include "host/keys.h"
 #include "host/memory/control_instance.h"
-#include "host/memory/date_picker.h"
 #include "host/memory/focus.h"
 #include "platform/convert.h"
 #include "platform/date.h"
@@ -40,44 +39,19 @@ MemoryDatePicker& User::FocusedPicker() {
 void User::Click(std::string_view constituent) {
   Require(where_.constituent(constituent).visible, "A hidden control cannot be clicked");
   Say("click " + std::string(constituent));
-  where_.Fire(constituent, "Click");
+  where_.Fire(constituent, event::kClick);
 }
 
 void User::DoubleClick(std::string_view constituent) {
   Require(where_.constituent(constituent).visible, "A hidden control cannot be clicked");
   Say("double-click " + std::string(constituent));
-  where_.Fire(constituent, "DblClick");
+  where_.Fire(constituent, event::kDblClick);
 }
 
 void User::Type(char16_t character, std::int16_t shift) {
   MemoryTextBox& box = FocusedTextBox();
   Say("type " + Quote(std::u16string(1, character)));
-  const std::string name = box.name();
-  Variant keyCode = Variant::Integer(KeyCodeOf(character));
-  Variant shiftState = Variant::Integer(shift);
-  Variant* const down[] = {&keyCode, &shiftState};
-  where_.Fire(name, "KeyDown", down);
-
-  Variant keyAscii = Variant::Integer(static_cast<std::int16_t>(character));
-  Variant* const press[] = {&keyAscii};
-  where_.Fire(name, "KeyPress", press);
-  const auto typed = static_cast<char16_t>(static_cast<std::uint16_t>(KeyArgument(keyAscii)));
-
-  // The box acts on the key as the handlers left it, and on its lock as it is now.
-  std::u16string text = box.text;
-  switch (KeyEffectOf(typed, box.locked != 0)) {
-    case KeyEffect::Backspace:
-      if (!text.empty()) text.pop_back();
-      break;
-    case KeyEffect::Insert: text += typed; break;
-    case KeyEffect::None: break;
-  }
-  if (text != box.text) {
-    box.text = std::move(text);
-    where_.Fire(name, "Change");
-  }
-  Variant* const up[] = {&keyCode, &shiftState};
-  where_.Fire(name, "KeyUp", up);
+  box.Type(character, shift);
 }
 
 void User::Type(std::u16string_view text) {
@@ -100,29 +74,23 @@ void User::PickDate(int year, int month, int day) {
   const double chosen = picker.Accept(Variant::Date(platform::DateSerial(year, month, day)));
   const std::string name = picker.name();
   Say("pick " + Describe(Variant::Date(chosen)));
-  where_.Fire(name, "DropDown");
-  if (picker.value != chosen) {
-    picker.value = chosen;
-    where_.Fire(name, "Change");
-  }
-  where_.Fire(name, "CloseUp");
+  where_.Fire(name, event::kDropDown);
+  picker.UserSets(chosen);
+  where_.Fire(name, event::kCloseUp);
 }
 
 void User::CloseCalendar() {
   const std::string name = FocusedPicker().name();
   Say("open and close the calendar");
-  where_.Fire(name, "DropDown");
-  where_.Fire(name, "CloseUp");
+  where_.Fire(name, event::kDropDown);
+  where_.Fire(name, event::kCloseUp);
 }
 
 void User::TypeDate(std::u16string_view text) {
   MemoryDatePicker& picker = FocusedPicker();
   const double typed = picker.Accept(Variant::String(std::u16string(text)));
   Say("type date " + Quote(text));
-  if (picker.value != typed) {
-    picker.value = typed;
-    where_.Fire(picker.name(), "Change");
-  }
+  picker.UserSets(typed);
 }
 
 }  // namespace host::memory

@@ -9,12 +9,11 @@
 #include <string_view>
 
 #include "host/keys.h"
+#include "host/memory/constituents.h"
 
 namespace host::memory {
 
 class ControlInstance;
-class MemoryDatePicker;
-class MemoryTextBox;
 
 // Bits of the Shift argument of the key events (host/keys.h).
 using host::kAltMask;

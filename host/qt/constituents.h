@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/constituent.h"
-#include "host/qt/colours.h"
+#include "host/qtgui/colours.h"
 #include "host/site.h"
 
 namespace host::qt {

@@ -4,19 +4,12 @@
 #include <QScopedValueRollback>
 
 #include <cmath>
-#include <functional>
 
 #include "host/date_picker.h"
 #include "host/qt/objects.h"
 #include "host/qt/qt_control.h"
-#include "host/stock_constituents.h"
-#include "platform/classinfo.h"
-#include "platform/convert.h"
-#include "platform/error.h"
 
 namespace host::qt {
-
-using platform::Variant;
 
 namespace {
 
@@ -26,20 +19,6 @@ const QDate kSerialEpoch(1899, 12, 30);
 double SerialOf(const QDate& date) { return static_cast<double>(kSerialEpoch.daysTo(date)); }
 // The calendar day of a serial; the time of day is dropped, as the platform's dates do.
 QDate DateOf(double serial) { return kSerialEpoch.addDays(static_cast<qint64>(std::trunc(serial))); }
-
-// A font object that tells its picker when it changes.
-class PickerFont : public StdFont {
- public:
-  PickerFont(FontDesc desc, platform::Locale locale, std::function<void()> changed)
-      : StdFont(std::move(desc), std::move(locale)), changed_(std::move(changed)) {}
-  void Let(std::string_view member, const Variant& value) override {
-    StdFont::Let(member, value);
-    changed_();
-  }
-
- private:
-  std::function<void()> changed_;
-};
 
 class PickerWidget : public QDateEdit {
  public:
@@ -60,14 +39,14 @@ class PickerWidget : public QDateEdit {
   }
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (watched->isWidgetType() && watched->parent() == this) {
-      if (e->type() == QEvent::Show) owner_.Fire(name_, "DropDown");
-      if (e->type() == QEvent::Hide) owner_.Fire(name_, "CloseUp");
+      if (e->type() == QEvent::Show) owner_.Fire(name_, event::kDropDown);
+      if (e->type() == QEvent::Hide) owner_.Fire(name_, event::kCloseUp);
     }
     return QDateEdit::eventFilter(watched, e);
   }
   void focusOutEvent(QFocusEvent* e) override {
     QDateEdit::focusOutEvent(e);
-    if (FromOutside(e->reason())) owner_.Fire(name_, "LostFocus");
+    if (FromOutside(e->reason())) owner_.Fire(name_, event::kLostFocus);
   }
 
  private:
@@ -77,13 +56,7 @@ class PickerWidget : public QDateEdit {
 
 }  // namespace
 
-QtDatePicker::QtDatePicker(QtControl& owner, const ConstituentDesign& design)
-    : QtObject(owner, design),
-      date_(DateOf(owner.Date())),
-      minimum_(DateOf(FirstPickerDate())),
-      maximum_(DateOf(LastPickerDate())) {
-  font_ = std::make_shared<PickerFont>(FontDesc{}, owner.Locale(), [this] { ApplyFont(); });
-}
+QtDatePicker::QtDatePicker(QtControl& owner, const ConstituentDesign& design) : QtConstituent(owner, design) {}
 
 QDateEdit* QtDatePicker::edit() {
   Realize();
@@ -94,74 +67,29 @@ void QtDatePicker::Realize() {
   if (edit_ != nullptr) return;
   edit_ = new PickerWidget(owner_, name());
   Adopt(edit_);
-  edit_->setDateRange(minimum_, maximum_);
+  ShowRange();
   edit_->setDisplayFormat(QString::fromStdU16String(owner_.Locale().shortDatePattern));
-  {
-    const QScopedValueRollback quiet(settingDate_, true);
-    edit_->setDate(date_);
-  }
-  ApplyFont();
+  ShowDate();
+  ShowFont();
   edit_->setVisible(visible);
   Place();
   QObject::connect(edit_, &QDateEdit::dateChanged, edit_, [this](const QDate& date) {
-    if (settingDate_) return;
-    date_ = date;
-    owner_.Fire(name(), "Change");
-    if (onDateChanged) onDateChanged();
+    if (!showingDate_) UserSets(SerialOf(date));
   });
 }
 
-bool QtDatePicker::ApplySetting(const Setting& s) {
-  if (s.name == "MinDate") {
-    minimum_ = DateOf(platform::ToDate(s.value));
-    if (edit_ != nullptr) edit_->setMinimumDate(minimum_);
-  } else if (s.name == "MaxDate") {
-    maximum_ = DateOf(platform::ToDate(s.value));
-    if (edit_ != nullptr) edit_->setMaximumDate(maximum_);
-  } else if (s.name == "Value") {
-    SetDate(Accept(s.value));
-  } else if (s.name == "Font") {
-    font_ = std::make_shared<PickerFont>(FontOf(s.value), owner_.Locale(), [this] { ApplyFont(); });
-    ApplyFont();
-  } else {
-    return QtObject::ApplySetting(s);
-  }
-  return true;
+void QtDatePicker::ShowDate() {
+  if (edit_ == nullptr) return;
+  const QScopedValueRollback quiet(showingDate_, true);
+  edit_->setDate(DateOf(value));
 }
 
-QDate QtDatePicker::Accept(const Variant& v) const {
-  return DateOf(AcceptDate(v, owner_.Locale(), SerialOf(minimum_), SerialOf(maximum_)));
+void QtDatePicker::ShowRange() {
+  if (edit_ != nullptr) edit_->setDateRange(DateOf(minDate), DateOf(maxDate));
 }
 
-void QtDatePicker::SetDate(const QDate& date) {
-  if (date == date_) return;
-  date_ = date;
-  if (edit_ != nullptr) {
-    const QScopedValueRollback quiet(settingDate_, true);
-    edit_->setDate(date);
-  }
-  if (onDateChanged) onDateChanged();
-}
-
-void QtDatePicker::ApplyFont() {
-  if (edit_ != nullptr) edit_->setFont(FontFrom(font_->desc()));
-}
-
-Variant QtDatePicker::GetOwn(std::string_view member) {
-  using platform::SameName;
-  if (SameName(member, "Value")) return Variant::Date(SerialOf(date_));
-  if (SameName(member, "Font")) return Variant::Object(font_);
-  if (SameName(member, "MinDate")) return Variant::Date(SerialOf(minimum_));
-  if (SameName(member, "MaxDate")) return Variant::Date(SerialOf(maximum_));
-  return QtObject::GetOwn(member);
-}
-
-void QtDatePicker::LetOwn(std::string_view member, const Variant& v) {
-  if (platform::SameName(member, "Value")) {
-    SetDate(Accept(v));
-    return;
-  }
-  QtObject::LetOwn(member, v);
+void QtDatePicker::ShowFont() {
+  if (edit_ != nullptr) edit_->setFont(qtgui::FontFrom(font->desc()));
 }
 
 }  // namespace host::qt

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "host/qt/whole_file.h"
+#include "host/qtgui/whole_file.h"
 
 namespace host::qt {
 
@@ -65,12 +65,12 @@ void QtForm::Load(const QString& path) {
 
 void QtForm::SaveTo(const QString& path) {
   const std::string text = SaveText();
-  if (const QString why = WriteWhole(path, text); !why.isEmpty()) CannotWrite(why);
+  if (const QString why = qtgui::WriteWhole(path, text); !why.isEmpty()) CannotWrite(why);
 }
 
 void QtForm::LoadFrom(const QString& path) {
   QFile file;
-  if (const QString why = OpenRegularFile(path, file); !why.isEmpty()) CannotRead(why);
+  if (const QString why = qtgui::OpenRegularFile(path, file); !why.isEmpty()) CannotRead(why);
   // One byte past the limit is enough to refuse a larger file, whatever its size.
   const QByteArray bytes = file.read(static_cast<qint64>(kFormFileMaxSize) + 1);
   if (file.error() != QFileDevice::NoError) CannotRead(file.errorString());

@@ -25,11 +25,11 @@ class LabelWidget : public QLabel {
   void mouseReleaseEvent(QMouseEvent* e) override {
     QLabel::mouseReleaseEvent(e);
     if (std::exchange(pressed_, false) && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-      owner_.Fire(name_, "Click");
+      owner_.Fire(name_, event::kClick);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     QLabel::mouseDoubleClickEvent(e);
-    if (e->button() == Qt::LeftButton) owner_.Fire(name_, "DblClick");
+    if (e->button() == Qt::LeftButton) owner_.Fire(name_, event::kDblClick);
   }
 
  private:
@@ -55,15 +55,15 @@ void QtLabel::Repaint() {
   // System colours are the palette's roles, which need no palette of the label's own (a palette
   // costs each label some memory). Other colours are those of an enabled label; a disabled one
   // keeps the palette's, and looks disabled.
-  const auto foreRole = RoleOf(foreColor), backRole = RoleOf(backColor);
+  const auto foreRole = qtgui::RoleOf(foreColor), backRole = qtgui::RoleOf(backColor);
   if (foreRole && backRole) {
     label_->setForegroundRole(*foreRole);
     label_->setBackgroundRole(*backRole);
   } else {
     QPalette palette = owner_.palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-      palette.setColor(group, QPalette::WindowText, ColorOf(foreColor, owner_.palette()));
-      palette.setColor(group, QPalette::Window, ColorOf(backColor, owner_.palette()));
+      palette.setColor(group, QPalette::WindowText, qtgui::ColorOf(foreColor, owner_.palette()));
+      palette.setColor(group, QPalette::Window, qtgui::ColorOf(backColor, owner_.palette()));
     }
     label_->setForegroundRole(QPalette::WindowText);
     label_->setBackgroundRole(QPalette::Window);
@@ -73,7 +73,7 @@ void QtLabel::Repaint() {
   label_->setAutoFillBackground(backStyle != 0);
   const Qt::Alignment horizontal = alignment == 2 ? Qt::AlignHCenter : alignment == 1 ? Qt::AlignRight : Qt::AlignLeft;
   label_->setAlignment(horizontal | Qt::AlignTop);
-  label_->setFont(FontFrom(font));
+  label_->setFont(qtgui::FontFrom(font));
 }
 
 void QtLabel::Caption(const BStr& value) {

@@ -23,7 +23,7 @@ class LineWidget : public QWidget {
       return QPoint(static_cast<int>(std::lround(x / tpp)), static_cast<int>(std::lround(y / tpp)));
     };
     QPainter painter(this);
-    painter.setPen(QPen(ColorOf(kLineColor, palette()), 0));
+    painter.setPen(QPen(qtgui::ColorOf(kLineColor, palette()), 0));
     painter.drawLine(at(line_.x1, line_.y1), at(line_.x2, line_.y2));
   }
 

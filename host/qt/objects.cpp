@@ -46,7 +46,7 @@ const ConstituentClasses& QtClasses() {
 QtImage::QtImage(QtControl& owner, const ConstituentDesign& design) : QtObject(owner, design) {
   for (const auto& entry : design.propertyBag) {
     if (entry.name != "data" || entry.value.type() != platform::VarType::Bytes) continue;
-    picture_ = PictureCache::Instance().Decode(entry.value.AsBytes());
+    picture_ = qtgui::PictureCache::Instance().Decode(entry.value.AsBytes());
     if (!picture_)
       platform::Raise(platform::kInvalidPropertyValue, "The picture of " + design.name + " is not a readable PNG file");
   }
@@ -81,7 +81,7 @@ void QtImage::Paint(QPainter& painter, const QRect& target) {
     return;
   }
   if (!scaled_ || scaled_->size() != QSize(keptWidth, device.height()))
-    scaled_ = PictureCache::Instance().Scale(picture_, device.size());
+    scaled_ = qtgui::PictureCache::Instance().Scale(picture_, device.size());
   const QImage& scaled = scaled_->image();
   if (!picture_->ramp()) {
     painter.drawImage(QRectF(target), scaled, QRectF(scaled.rect()));  // device pixel for device pixel

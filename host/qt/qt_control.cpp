@@ -46,31 +46,27 @@ QtControl::QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl
     : QWidget(parent), SiteBase(host, std::move(control)), host_(host), name_(std::move(name)) {
   setObjectName(QString::fromStdString(name_));
   const ControlDesign& design = control_->Design();
-  width_ = design.width;
-  height_ = design.height;
-  picture_ = design.picture;
   // A system colour is a role of the palette; only another colour needs a palette of its own.
-  if (const auto role = RoleOf(design.backColor)) {
+  if (const auto role = qtgui::RoleOf(design.backColor)) {
     setBackgroundRole(*role);
   } else {
     QPalette own = palette();
-    own.setColor(QPalette::Window, ColorOf(design.backColor, palette()));
+    own.setColor(QPalette::Window, qtgui::ColorOf(design.backColor, palette()));
     setPalette(own);
   }
   setAutoFillBackground(true);
-  ApplyExtent();
-  CreateConstituents(QtClasses());
+  ShowExtent();
+  Site(QtClasses());
   const bool focusable =
       std::any_of(constituents_.begin(), constituents_.end(), [](const auto& c) { return c->TakesFocus(); });
   // Reached by the Tab key only: a click lands on a constituent, as in the reference host.
   setFocusPolicy(focusable ? Qt::TabFocus : Qt::NoFocus);
-  control_->SetSite(this);
 }
 
 QtControl::~QtControl() {
-  // The control may outlive its place on the form; it must not keep a site that is gone. The
-  // constituents' widgets go first, while this object can still hear their last events.
-  control_->SetSite(nullptr);
+  // The control loses its site first; the constituents' widgets go next, while this object can
+  // still hear their last events.
+  Unsite();
   for (auto& c : constituents_)
     if (const auto* view = dynamic_cast<const QtView*>(c.get())) delete view->widget();
   constituents_.clear();
@@ -80,45 +76,30 @@ void QtControl::Trace(const QString& line) {
   if (host_.trace) host_.trace(*this, line);
 }
 
-void QtControl::Initialize() {
-  Trace("Initialize");
-  control_->UserControl_Initialize();
-  initialized_ = true;
+void QtControl::Record(ContainerEvent event) {
+  QString line = Q(NameOf(event));
+  if (event == ContainerEvent::Resize) line += QString(" %1 x %2").arg(extentWidth).arg(extentHeight);
+  Trace(line);
 }
 
-void QtControl::ReadProperties(PropertyBag& bag) {
-  Trace("ReadProperties");
-  control_->UserControl_ReadProperties(bag);
-}
-
-void QtControl::WriteProperties(PropertyBag& bag) {
-  Trace("WriteProperties");
-  control_->UserControl_WriteProperties(bag);
-}
-
-void QtControl::Resize(float widthTwips, float heightTwips) {
-  Trace(QString("Resize %1 x %2").arg(widthTwips).arg(heightTwips));
-  width_ = widthTwips;
-  height_ = heightTwips;
-  ApplyExtent();
-  control_->UserControl_Resize();
-}
-
-void QtControl::Fire(std::string_view constituent, std::string_view event, ByRefArgs args) {
+bool QtControl::Fire(std::string_view constituent, std::string_view event, ByRefArgs args) {
   const std::string handler = std::string(constituent) + "_" + std::string(event);
   // A host's event handler may delete the control; nothing of it is touched afterwards.
   const QPointer<QtControl> alive(this);
   const std::shared_ptr<UserControl> keep = control_;
+  bool handled = false;
   try {
-    const bool handled = keep->OnConstituentEvent(constituent, event, args);
-    if (!alive) return;
+    handled = keep->OnConstituentEvent(constituent, event, args);
+    if (!alive) return handled;
     if (handled) Trace(Q(handler) + (args.empty() ? QString() : Arguments(args)));
   } catch (const platform::RuntimeError& error) {
-    if (!alive) return;
+    if (!alive) return true;
     Trace(Q(handler) + QString(" ended with error %1: %2").arg(error.number()).arg(error.what()));
     host_.onError(*this, handler, error);
+    handled = true;
   }
   if (alive && host_.onHandled) host_.onHandled(*this);
+  return handled;
 }
 
 QWidget* QtControl::widgetOf(std::string_view constituent) const {
@@ -146,8 +127,8 @@ QRect QtControl::ToPixels(float left, float top, float width, float height) cons
   return QRect(x, y, px(double(left) + width) - x, px(double(top) + height) - y);
 }
 
-void QtControl::ApplyExtent() {
-  const QRect r = ToPixels(0, 0, width_, height_);
+void QtControl::ShowExtent() {
+  const QRect r = ToPixels(0, 0, extentWidth, extentHeight);
   const QSize size(std::clamp(r.width(), 0, QWIDGETSIZE_MAX), std::clamp(r.height(), 0, QWIDGETSIZE_MAX));
   if (size != QWidget::size()) resize(size);
   updateGeometry();
@@ -163,12 +144,12 @@ void QtControl::resizeEvent(QResizeEvent* event) {
   Relayout();
   // A size from outside (a layout, the user) is a new extent for the control; one that only
   // shows the extent the control has is not.
-  const QRect shown = ToPixels(0, 0, width_, height_);
+  const QRect shown = ToPixels(0, 0, extentWidth, extentHeight);
   if (!initialized_ || event->size() == shown.size()) return;
   const double tpp = twipsPerPixel();
-  width_ = static_cast<float>(event->size().width() * tpp);
-  height_ = static_cast<float>(event->size().height() * tpp);
-  Trace(QString("Resize %1 x %2").arg(width_).arg(height_));
+  extentWidth = static_cast<float>(event->size().width() * tpp);
+  extentHeight = static_cast<float>(event->size().height() * tpp);
+  Record(ContainerEvent::Resize);
   try {
     control_->UserControl_Resize();
   } catch (const platform::RuntimeError& error) {
@@ -178,9 +159,9 @@ void QtControl::resizeEvent(QResizeEvent* event) {
 
 void QtControl::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  if (picture_.empty()) return;
+  if (picture.empty()) return;
   QImage image;
-  const auto bytes = picture_.bytes();
+  const auto bytes = picture.bytes();
   if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) return;
   QPainter(this).drawImage(0, 0, image);
 }
@@ -209,27 +190,13 @@ void QtControl::focusInEvent(QFocusEvent* event) {
 }
 
 QSize QtControl::sizeHint() const {
-  const QRect r = ToPixels(0, 0, width_, height_);
+  const QRect r = ToPixels(0, 0, extentWidth, extentHeight);
   return {std::max(r.width(), 0), std::max(r.height(), 0)};
 }
 
 // ---- ControlSite ----
 
-float QtControl::Width() { return width_; }
-void QtControl::Width(float value) {
-  width_ = value;
-  ApplyExtent();
-}
-float QtControl::Height() { return height_; }
-void QtControl::Height(float value) {
-  height_ = value;
-  ApplyExtent();
-}
-
-void QtControl::Picture(const host::Picture& value) {
-  picture_ = value;
-  update();
-}
+void QtControl::ShowPicture() { update(); }
 
 void QtControl::PropertyChanged(std::string_view name) {
   Trace("PropertyChanged \"" + Q(name) + "\"");

@@ -4,8 +4,7 @@
 //
 // The control's extent and its constituents' places are kept in twips, as the control sets
 // them, and shown at the screen's resolution; a read gives back what was set, not a value
-// rounded to pixels. Container events go in the reference host's order: Initialize, then
-// ReadProperties when there is saved state, then Resize whenever the control gets a size.
+// rounded to pixels. The life cycle is the site's (host/site.h); this host traces it.
 #pragma once
 
 #include <QRect>
@@ -30,14 +29,8 @@ class QtControl : public QWidget, public SiteBase {
   QtControl(const QtControl&) = delete;
   QtControl& operator=(const QtControl&) = delete;
 
-  // The container's events; a handler's error reaches the caller.
-  void Initialize();
-  void ReadProperties(PropertyBag& bag);
-  void WriteProperties(PropertyBag& bag);
-  void Resize(float widthTwips, float heightTwips);  // a new extent, then Resize
-
   // Delivers a constituent's event; a handler's error goes to the host's onError.
-  void Fire(std::string_view constituent, std::string_view event, ByRefArgs args = {});
+  bool Fire(std::string_view constituent, std::string_view event, ByRefArgs args = {}) override;
 
   const std::string& name() const { return name_; }
   QtHost& host() { return host_; }
@@ -50,12 +43,8 @@ class QtControl : public QWidget, public SiteBase {
   // A rectangle in twips as pixels: edges are rounded, so neighbouring rectangles stay joined.
   QRect ToPixels(float left, float top, float width, float height) const;
 
-  // ControlSite
-  float Width() override;
-  void Width(float value) override;
-  float Height() override;
-  void Height(float value) override;
-  void Picture(const host::Picture& value) override;
+  // What the control asks of its container beyond the site's own: traced, and passed to the
+  // host's hooks.
   void PropertyChanged(std::string_view name) override;
   void RaiseEvent(std::int32_t dispid, ByRefArgs args) override;
   std::int32_t MsgBox(const platform::BStr& prompt, std::int32_t buttons) override;
@@ -66,20 +55,19 @@ class QtControl : public QWidget, public SiteBase {
   void Trace(const QString& line);
 
  protected:
+  void Record(ContainerEvent event) override;
+  void ShowExtent() override;
+  void ShowPicture() override;
+
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
 
  private:
-  void ApplyExtent();
   void Relayout();
 
   QtHost& host_;
   std::string name_;
-  float width_ = 0;  // twips
-  float height_ = 0;
-  host::Picture picture_;
-  bool initialized_ = false;
 };
 
 }  // namespace host::qt

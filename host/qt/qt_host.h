@@ -27,13 +27,6 @@ namespace host::qt {
 
 class QtControl;
 
-// The platform locale of a Qt locale: its decimal point, and its short-date format in our pattern
-// letters (two-digit years widen to four; month names, or a format we cannot express, fall back
-// to "yyyy-MM-dd").
-platform::Locale LocaleFrom(const QLocale& locale);
-// The same mapping for one Qt date format; exposed for its tests.
-std::u16string DatePatternFrom(const QString& qtFormat);
-
 // The services of HostServices (locale, clock), in the locale of a QLocale, and these.
 class QtHost : public HostServices {
  public:
@@ -41,6 +34,9 @@ class QtHost : public HostServices {
 
   // Twips per pixel. Empty: 1440 divided by the screen's logical DPI (15 at 96 DPI).
   std::optional<double> twipsPerPixel;
+
+  // The most characters a text box takes; empty: QLineEdit's default.
+  std::optional<int> textBoxMaxLength;
 
   // Shows a message box that MsgBox built and returns the answer (1 OK, 2 Cancel, ...).
   // The default runs it modally; tests and tools replace it to look at the box without blocking.

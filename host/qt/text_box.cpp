@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "host/keys.h"
-#include "host/qt/key_events.h"
 #include "host/qt/qt_control.h"
+#include "host/qtgui/key_events.h"
 #include "platform/convert.h"
 #include "platform/error.h"
 
@@ -18,39 +18,29 @@ using platform::Variant;
 
 namespace {
 
-QString Q(const BStr& s) { return QString::fromStdU16String(s); }
-
 class EditWidget : public QLineEdit {
  public:
-  EditWidget(QtControl& owner, std::string name) : QLineEdit(&owner), owner_(owner), name_(std::move(name)) {
-    connect(this, &QLineEdit::textChanged, this, [this] { owner_.Fire(name_, "Change"); });
+  EditWidget(QtControl& owner, QtTextBox& box) : QLineEdit(&owner), owner_(owner), box_(box) {
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { box_.Edited(text.toStdU16String()); });
   }
 
  protected:
   // KeyDown, then KeyPress with the character, which the handlers may change (0 drops the
   // key), then the line edit acts on the character they left.
   void keyPressEvent(QKeyEvent* e) override {
-    const std::int16_t code = KeyCodeOf(*e);
-    if (code != 0) {
-      Variant keyCode = Variant::Integer(code), shift = Variant::Integer(ShiftOf(e->modifiers()));
-      Variant* const down[] = {&keyCode, &shift};
-      owner_.Fire(name_, "KeyDown", down);
-    }
+    const std::int16_t code = qtgui::KeyCodeOf(*e);
+    if (code != 0) box_.KeyDown(code, qtgui::ShiftOf(e->modifiers()));
     const QString text = e->text();
     if (text.size() != 1) {
       QLineEdit::keyPressEvent(e);
       return;
     }
     const char16_t typed = text[0].unicode();
-    Variant keyAscii = Variant::Integer(static_cast<std::int16_t>(typed));
-    Variant* const press[] = {&keyAscii};
-    owner_.Fire(name_, "KeyPress", press);
-    char16_t left = typed;
+    char16_t left = 0;
     try {
-      left = static_cast<char16_t>(static_cast<std::uint16_t>(KeyArgument(keyAscii)));
+      left = box_.KeyPress(typed);
     } catch (const platform::RuntimeError& error) {
-      owner_.host().onError(owner_, name_ + "_KeyPress", error);
-      left = 0;
+      owner_.host().onError(owner_, box_.name() + "_KeyPress", error);
     }
     e->accept();
     // The key the user typed is the line edit's own, with its cursor and selection.
@@ -66,59 +56,51 @@ class EditWidget : public QLineEdit {
   }
   void keyReleaseEvent(QKeyEvent* e) override {
     QLineEdit::keyReleaseEvent(e);
-    const std::int16_t code = KeyCodeOf(*e);
+    const std::int16_t code = qtgui::KeyCodeOf(*e);
     if (e->isAutoRepeat() || code == 0) return;
-    Variant keyCode = Variant::Integer(code), shift = Variant::Integer(ShiftOf(e->modifiers()));
-    Variant* const up[] = {&keyCode, &shift};
-    owner_.Fire(name_, "KeyUp", up);
+    box_.KeyUp(code, qtgui::ShiftOf(e->modifiers()));
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     QLineEdit::mouseDoubleClickEvent(e);
-    owner_.Fire(name_, "DblClick");
+    owner_.Fire(box_.name(), event::kDblClick);
   }
   void focusOutEvent(QFocusEvent* e) override {
     QLineEdit::focusOutEvent(e);
-    if (FromOutside(e->reason())) owner_.Fire(name_, "LostFocus");
+    if (FromOutside(e->reason())) owner_.Fire(box_.name(), event::kLostFocus);
   }
 
  private:
   QtControl& owner_;
-  std::string name_;
+  QtTextBox& box_;
 };
 
 }  // namespace
 
 QtTextBox::QtTextBox(QtControl& owner, const ConstituentDesign& design) : QtConstituent(owner, design) {
-  edit_ = new EditWidget(owner, design.name);
+  edit_ = new EditWidget(owner, *this);
   // Drawn in place over its label, as one line of text; a frame would not fit a line's height.
   edit_->setFrame(false);
+  if (owner.host().textBoxMaxLength) edit_->setMaxLength(*owner.host().textBoxMaxLength);
   Adopt(edit_);
 }
 
 void QtTextBox::ApplyDesign(const ConstituentDesign& design) {
-  {
-    const QSignalBlocker quiet(edit_);
-    QtConstituent::ApplyDesign(design);
-  }
+  QtConstituent::ApplyDesign(design);
   edit_->setReadOnly(locked != 0);
   // A palette of its own only when the colour differs: each one costs a widget some memory.
-  const QColor base = ColorOf(backColor, owner_.palette());
+  const QColor base = qtgui::ColorOf(backColor, owner_.palette());
   if (edit_->palette().color(QPalette::Base) != base) {
     QPalette palette = edit_->palette();
     palette.setColor(QPalette::Base, base);
     edit_->setPalette(palette);
   }
-  edit_->setFont(FontFrom(font));
+  edit_->setFont(qtgui::FontFrom(font));
 }
 
-bool QtTextBox::ApplySetting(const Setting& s) {
-  if (s.name != "Text") return TextBoxConstituent::ApplySetting(s);
-  edit_->setText(Q(platform::ToString(s.value)));
-  return true;
+void QtTextBox::ShowText() {
+  const QSignalBlocker quiet(edit_);
+  edit_->setText(QString::fromStdU16String(text));
 }
-
-BStr QtTextBox::Text() { return edit_->text().toStdU16String(); }
-void QtTextBox::Text(const BStr& value) { edit_->setText(Q(value)); }
 
 void QtTextBox::Locked(std::int16_t value) {
   TextBoxConstituent::Locked(value);
@@ -128,14 +110,14 @@ void QtTextBox::Locked(std::int16_t value) {
 void QtTextBox::BackColor(std::int32_t value) {
   TextBoxConstituent::BackColor(value);
   QPalette palette = edit_->palette();
-  palette.setColor(QPalette::Base, ColorOf(value, owner_.palette()));
+  palette.setColor(QPalette::Base, qtgui::ColorOf(value, owner_.palette()));
   edit_->setPalette(palette);
 }
 
 void QtTextBox::FontSize(float value) {
   if (!(value > 0)) platform::Raise(platform::kInvalidPropertyValue);
   TextBoxConstituent::FontSize(value);
-  edit_->setFont(FontFrom(font));
+  edit_->setFont(qtgui::FontFrom(font));
 }
 
 }  // namespace host::qt

@@ -1,5 +1,5 @@
-// A text box on the Qt host: a frameless QLineEdit that holds the text the user edits, and tells
-// the control of keys (KeyDown, KeyPress, KeyUp), changes, double clicks and the focus leaving.
+// A text box on the Qt host: a frameless QLineEdit that shows the text and tells the text box's
+// typing sequence of its keys and edits, and the control of double clicks and the focus leaving.
 #pragma once
 
 #include "host/qt/constituents.h"
@@ -16,8 +16,6 @@ class QtTextBox : public QtConstituent<TextBoxConstituent> {
   // Design-time text is not a change the control hears of.
   void ApplyDesign(const ConstituentDesign& design) override;
 
-  BStr Text() override;
-  void Text(const BStr& value) override;  // Change comes from the line edit
   void Locked(std::int16_t value) override;
   using TextBoxConstituent::Locked;
   void BackColor(std::int32_t value) override;
@@ -26,7 +24,7 @@ class QtTextBox : public QtConstituent<TextBoxConstituent> {
   using TextBoxConstituent::FontSize;
 
  protected:
-  bool ApplySetting(const Setting& s) override;  // Text
+  void ShowText() override;
 
  private:
   QLineEdit* edit_;

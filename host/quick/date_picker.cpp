@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "host/date_picker.h"
-#include "host/qt/colours.h"
+#include "host/qtgui/colours.h"
 #include "host/quick/relay.h"
 #include "host/stock_constituents.h"
 #include "platform/classinfo.h"
@@ -288,7 +288,7 @@ void QuickDatePicker::ShowDate() {
 }
 
 void QuickDatePicker::ApplyFont() {
-  if (input_ != nullptr) input_->setProperty("font", qt::FontFrom(font_->desc()));
+  if (input_ != nullptr) input_->setProperty("font", qtgui::FontFrom(font_->desc()));
 }
 
 double QuickDatePicker::Accept(const Variant& v) const { return AcceptDate(v, owner_.Locale(), minimum_, maximum_); }

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "host/qt/whole_file.h"
+#include "host/qtgui/whole_file.h"
 #include "host/quick/message_box.h"
 
 namespace host::quick {
@@ -59,14 +59,14 @@ std::unique_ptr<ScratchControl> QuickForm::NewScratch(const std::string& name, c
 void QuickForm::Save(const QString& path) {
   NamingTheFile(path, [&] {
     const std::string text = SaveText();
-    if (const QString why = qt::WriteWhole(path, text); !why.isEmpty()) CannotWrite(why);
+    if (const QString why = qtgui::WriteWhole(path, text); !why.isEmpty()) CannotWrite(why);
   });
 }
 
 void QuickForm::Load(const QString& path) {
   NamingTheFile(path, [&] {
     QFile file;
-    if (const QString why = qt::OpenRegularFile(path, file); !why.isEmpty()) CannotRead(why);
+    if (const QString why = qtgui::OpenRegularFile(path, file); !why.isEmpty()) CannotRead(why);
     // One byte past the limit is enough to refuse a larger file, whatever its size.
     const QByteArray bytes = file.read(static_cast<qint64>(kFormFileMaxSize) + 1);
     if (file.error() != QFileDevice::NoError) CannotRead(file.errorString());

@@ -12,7 +12,7 @@
 
 namespace host::quick {
 
-using qt::PictureCache;
+using qtgui::PictureCache;
 
 namespace {
 

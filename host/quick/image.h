@@ -9,7 +9,7 @@
 #include <cstddef>
 
 #include "host/object_constituent.h"
-#include "host/qt/picture_cache.h"
+#include "host/qtgui/picture_cache.h"
 #include "host/quick/constituents.h"
 
 class QQuickWindow;
@@ -21,7 +21,7 @@ class QuickImage : public QuickConstituent<ObjectConstituent> {
   QuickImage(QuickControl& owner, const ConstituentDesign& design);
 
   // Null when the saved state holds no picture.
-  const qt::PictureCache::PictureRef& picture() const { return picture_; }
+  const qtgui::PictureCache::PictureRef& picture() const { return picture_; }
   // The item covers only the part of the rectangle inside the control; a fill set wider than the
   // control (a ratio above 1) must not become an item of that size.
   void Place() override;
@@ -29,7 +29,7 @@ class QuickImage : public QuickConstituent<ObjectConstituent> {
   QRectF whole() const { return whole_; }
 
  private:
-  qt::PictureCache::PictureRef picture_;
+  qtgui::PictureCache::PictureRef picture_;
   QRectF whole_;
 };
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <utility>
 
-#include "host/qt/colours.h"
+#include "host/qtgui/colours.h"
 #include "platform/error.h"
 
 namespace host::quick {
 
-using host::qt::ColorOf;
-using host::qt::FontFrom;
+using host::qtgui::ColorOf;
+using host::qtgui::FontFrom;
 
 namespace {
 

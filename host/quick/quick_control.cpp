@@ -86,21 +86,23 @@ void QuickControl::Resize(float widthTwips, float heightTwips) {
   control_->UserControl_Resize();
 }
 
-void QuickControl::Fire(std::string_view constituent, std::string_view event, ByRefArgs args) {
+bool QuickControl::Fire(std::string_view constituent, std::string_view event, ByRefArgs args) {
   const std::string handler = std::string(constituent) + "_" + std::string(event);
   // A host's event handler may delete the control; nothing of it is touched afterwards.
   const QPointer<QuickControl> alive(this);
   const std::shared_ptr<UserControl> keep = control_;
+  bool handled = true;
   try {
-    const bool handled = keep->OnConstituentEvent(constituent, event, args);
-    if (!alive) return;
+    handled = keep->OnConstituentEvent(constituent, event, args);
+    if (!alive) return handled;
     if (handled) Trace(Q(handler) + (args.empty() ? QString() : Arguments(args)));
   } catch (const platform::RuntimeError& error) {
-    if (!alive) return;
+    if (!alive) return handled;
     Trace(Q(handler) + QString(" ended with error %1: %2").arg(error.number()).arg(error.what()));
     host_.onError(*this, handler, error);
   }
   if (alive && host_.onHandled) host_.onHandled(*this);
+  return handled;
 }
 
 QQuickItem* QuickControl::itemOf(std::string_view constituent) const {

@@ -36,7 +36,7 @@ class QuickControl : public QQuickItem, public SiteBase {
   void Resize(float widthTwips, float heightTwips);  // a new extent, then Resize
 
   // Delivers a constituent's event; a handler's error goes to the host's onError.
-  void Fire(std::string_view constituent, std::string_view event, ByRefArgs args = {});
+  bool Fire(std::string_view constituent, std::string_view event, ByRefArgs args = {}) override;
 
   const std::string& name() const { return name_; }
   QuickHost& host() { return host_; }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "host/keys.h"
-#include "host/qt/colours.h"
-#include "host/qt/key_events.h"
+#include "host/qtgui/colours.h"
+#include "host/qtgui/key_events.h"
 #include "host/quick/relay.h"
 #include "platform/convert.h"
 #include "platform/error.h"
@@ -72,9 +72,9 @@ class InputFilter : public QObject {
   // KeyDown, then KeyPress with the character, which the handlers may change (0 drops the key),
   // then the TextInput acts on the character they left.
   bool KeyPress(QKeyEvent* e) {
-    const std::int16_t code = qt::KeyCodeOf(*e);
+    const std::int16_t code = qtgui::KeyCodeOf(*e);
     if (code != 0) {
-      Variant keyCode = Variant::Integer(code), shift = Variant::Integer(qt::ShiftOf(e->modifiers()));
+      Variant keyCode = Variant::Integer(code), shift = Variant::Integer(qtgui::ShiftOf(e->modifiers()));
       Variant* const down[] = {&keyCode, &shift};
       owner_.Fire(name_, "KeyDown", down);
     }
@@ -111,9 +111,9 @@ class InputFilter : public QObject {
   }
 
   void KeyRelease(QKeyEvent* e) {
-    const std::int16_t code = qt::KeyCodeOf(*e);
+    const std::int16_t code = qtgui::KeyCodeOf(*e);
     if (e->isAutoRepeat() || code == 0) return;
-    Variant keyCode = Variant::Integer(code), shift = Variant::Integer(qt::ShiftOf(e->modifiers()));
+    Variant keyCode = Variant::Integer(code), shift = Variant::Integer(qtgui::ShiftOf(e->modifiers()));
     Variant* const up[] = {&keyCode, &shift};
     owner_.Fire(name_, "KeyUp", up);
   }
@@ -155,8 +155,8 @@ void QuickTextBox::Focus() {
 void QuickTextBox::Apply() {
   if (input_ == nullptr) return;
   input_->setProperty("readOnly", locked != 0);
-  input_->setProperty("font", qt::FontFrom(font));
-  item()->setProperty("color", qt::ColorOf(backColor, QGuiApplication::palette()));
+  input_->setProperty("font", qtgui::FontFrom(font));
+  item()->setProperty("color", qtgui::ColorOf(backColor, QGuiApplication::palette()));
 }
 
 bool QuickTextBox::ApplySetting(const Setting& s) {

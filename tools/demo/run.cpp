@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/qt/whole_file.h"
+#include "host/qtgui/whole_file.h"
 #include "tools/demo/demo_window.h"
 #include "tools/demo/sample.h"
 
@@ -39,7 +39,7 @@ QString WritePng(const QImage& image, const QString& path) {
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
   if (!writer.write(image)) return writer.errorString();
-  return host::qt::WriteWhole(path, png);
+  return host::qtgui::WriteWhole(path, png);
 }
 
 // The boxes' pictures go beside the window's: shot.png, shot-message.png, shot-message-2.png...

@@ -10,8 +10,8 @@
 
 #include "field/fieldlet.h"
 #include "gauge/gaugelet.h"
+#include "host/memory/constituents.h"
 #include "host/memory/control_instance.h"
-#include "host/memory/date_picker.h"
 #include "host/memory/property_bag.h"
 #include "host/memory/user_input.h"
 #include "platform/convert.h"
@@ -35,7 +35,7 @@ std::string Pad(const std::string& text, std::size_t columns) {
 
 std::string BarLine(ControlInstance& bar) {
   auto& front = bar.object(gauge::kFillPictureName);
-  double fraction = front.visible && bar.width > 0 ? front.width / bar.width : 0.0;
+  double fraction = front.visible && bar.extentWidth > 0 ? front.width / bar.extentWidth : 0.0;
   int filled = static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * kCells));
   std::string cells;
   for (int i = 0; i < kCells; ++i) cells += i < filled ? "\u2588" : "\u2591";
@@ -66,7 +66,7 @@ void ProgressBar() {
   auto& g = bar.As<gauge::Gaugelet>();
   host.log.Clear();
 
-  std::printf("Progress bar (Gaugelet), %g x %g twips\n", bar.width, bar.height);
+  std::printf("Progress bar (Gaugelet), %g x %g twips\n", bar.extentWidth, bar.extentHeight);
   Show(host, bar, "new bar");
   for (int v = 0; v <= 100; v += 10) {
     g.Value(v);

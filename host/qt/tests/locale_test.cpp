@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/qt/qt_host.h"
+#include "host/qtgui/locale.h"
 #include "platform/convert.h"
 
 namespace host::qt {
@@ -31,12 +32,12 @@ const PatternCase kPatterns[] = {
     {"NoYear", "dd/MM", u"yyyy-MM-dd"},
 };
 
-TEST_P(DatePattern, QtFormatBecomesOurs) { EXPECT_EQ(DatePatternFrom(GetParam().qt), GetParam().ours); }
+TEST_P(DatePattern, QtFormatBecomesOurs) { EXPECT_EQ(qtgui::DatePatternFrom(GetParam().qt), GetParam().ours); }
 INSTANTIATE_TEST_SUITE_P(Formats, DatePattern, ::testing::ValuesIn(kPatterns),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(HostLocale, GermanLocaleReadsCommaNumbersAndItsShortDates) {
-  const platform::Locale german = LocaleFrom(QLocale(QLocale::German, QLocale::Germany));
+  const platform::Locale german = qtgui::LocaleFrom(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(german.decimalSeparator, u',');
   EXPECT_FLOAT_EQ(platform::StringToSingle(u"10,5", german), 10.5f);
   // The date picker shows dates in the pattern; what it shows must read back as that day.

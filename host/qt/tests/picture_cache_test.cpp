@@ -6,8 +6,8 @@
 
 #include "gauge/gaugelet.h"
 #include "host/qt/objects.h"
-#include "host/qt/picture_cache.h"
 #include "host/qt/tests/fixture.h"
+#include "host/qtgui/picture_cache.h"
 #include "platform/error.h"
 
 // Sizes in failure messages as sizes, not bytes.
@@ -155,7 +155,7 @@ class PictureCacheTest : public FormTest {
     return out;
   }
 
-  PictureCache& cache = PictureCache::Instance();
+  qtgui::PictureCache& cache = qtgui::PictureCache::Instance();
 };
 
 TEST_F(PictureCacheTest, TwoBarsShareOneDecodedPictureAndOneScaledCopyOfEach) {

@@ -1,4 +1,4 @@
-#include "host/qt/colours.h"
+#include "host/qtgui/colours.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace host::qt {
+namespace host::qtgui {
 
 namespace {
 
@@ -76,4 +76,4 @@ QFont FontFrom(const FontDesc& desc) {
   return font;
 }
 
-}  // namespace host::qt
+}  // namespace host::qtgui

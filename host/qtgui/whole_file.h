@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QString>
 
-namespace host::qt {
+namespace host::qtgui {
 
 // Writes `bytes` as the whole of the file at `path`, or leaves the file as it was. Every write is
 // checked, with no buffer between, so no flush can fail unseen; the new file reaches the disk
@@ -19,4 +19,4 @@ QString WriteWhole(const QString& path, QByteArrayView bytes);
 // waiting: a FIFO with no writer is refused, not waited for. Gives nothing, or why it could not.
 QString OpenRegularFile(const QString& path, QFile& file);
 
-}  // namespace host::qt
+}  // namespace host::qtgui

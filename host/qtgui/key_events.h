@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-namespace host::qt {
+namespace host::qtgui {
 
 // The key code of the event's key; 0 for a key that has none.
 std::int16_t KeyCodeOf(const QKeyEvent& e);
 // The Shift argument of the modifiers held.
 std::int16_t ShiftOf(Qt::KeyboardModifiers m);
 
-}  // namespace host::qt
+}  // namespace host::qtgui

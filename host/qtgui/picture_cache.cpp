@@ -1,10 +1,10 @@
-#include "host/qt/picture_cache.h"
+#include "host/qtgui/picture_cache.h"
 
 #include <QCryptographicHash>
 
 #include <algorithm>
 
-namespace host::qt {
+namespace host::qtgui {
 
 namespace {
 
@@ -84,4 +84,4 @@ void PictureCache::Forget(const ScaledKey& key) {
   if (it != scaled_.end() && it->second.expired()) scaled_.erase(it);
 }
 
-}  // namespace host::qt
+}  // namespace host::qtgui

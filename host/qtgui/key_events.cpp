@@ -1,10 +1,10 @@
-#include "host/qt/key_events.h"
+#include "host/qtgui/key_events.h"
 
 #include <array>
 
 #include "host/keys.h"
 
-namespace host::qt {
+namespace host::qtgui {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::int16_t ShiftOf(Qt::KeyboardModifiers m) {
   return shift;
 }
 
-}  // namespace host::qt
+}  // namespace host::qtgui

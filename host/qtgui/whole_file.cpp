@@ -1,4 +1,4 @@
-#include "host/qt/whole_file.h"
+#include "host/qtgui/whole_file.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace host::qt {
+namespace host::qtgui {
 
 namespace {
 
@@ -70,4 +70,4 @@ QString OpenRegularFile(const QString& path, QFile& file) {
   return {};
 }
 
-}  // namespace host::qt
+}  // namespace host::qtgui

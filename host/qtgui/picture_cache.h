@@ -24,7 +24,7 @@
 #include <span>
 #include <tuple>
 
-namespace host::qt {
+namespace host::qtgui {
 
 class PictureCache {
  public:
@@ -101,4 +101,4 @@ class PictureCache {
   std::uint64_t scales_ = 0;
 };
 
-}  // namespace host::qt
+}  // namespace host::qtgui

@@ -10,7 +10,7 @@
 
 #include "host/font.h"
 
-namespace host::qt {
+namespace host::qtgui {
 
 QColor ColorOf(std::int32_t colour, const QPalette& palette);
 // The palette role of a system colour; none for an RGB colour or an unknown system colour.
@@ -19,4 +19,4 @@ std::optional<QPalette::ColorRole> RoleOf(std::int32_t colour);
 // The Qt font of a font description; descriptions alike share one QFont.
 QFont FontFrom(const FontDesc& desc);
 
-}  // namespace host::qt
+}  // namespace host::qtgui
