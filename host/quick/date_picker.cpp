@@ -1,0 +1,326 @@
+#include "host/quick/date_picker.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QQuickPaintedItem>
+#include <QQuickWindow>
+
+#include <cmath>
+
+#include "host/date_picker.h"
+#include "host/qtgui/colours.h"
+#include "host/quick/relay.h"
+#include "host/stock_constituents.h"
+#include "platform/classinfo.h"
+#include "platform/convert.h"
+#include "platform/date.h"
+#include "platform/error.h"
+
+namespace host::quick {
+
+using platform::Variant;
+
+namespace {
+
+constexpr char kDatePickerQml[] = R"(
+import QtQuick
+Rectangle {
+    property alias input: input
+    property alias button: button
+    color: "white"
+    border.color: "#808080"
+    TextInput {
+        id: input
+        anchors { fill: parent; leftMargin: 2; rightMargin: parent.height }
+        verticalAlignment: TextInput.AlignVCenter
+        clip: true
+        selectByMouse: true
+    }
+    MouseArea {
+        id: button
+        anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+        width: parent.height
+        Text { anchors.centerIn: parent; text: "\u25be" }
+    }
+}
+)";
+
+constexpr int kCell = 24;
+constexpr int kRows = 6;
+constexpr int kColumns = 7;
+const char16_t* const kWeekdays[] = {u"日", u"一", u"二", u"三", u"四", u"五", u"六"};
+
+// Calendar day arithmetic on serials: day 0 of date serials is a Saturday.
+int WeekdayOf(double serial) {
+  return static_cast<int>(((static_cast<long long>(std::floor(serial)) + 6) % 7 + 7) % 7);
+}
+
+// The drop-down calendar: covers the window, takes every click and key, and shows one month in a
+// panel under the picker. A click outside the panel closes it.
+class CalendarItem : public QQuickPaintedItem {
+ public:
+  CalendarItem(QQuickItem* parent, QuickDatePicker& picker, QPointF at)
+      : QQuickPaintedItem(parent), picker_(picker), at_(at) {
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setFlag(ItemIsFocusScope);
+    setZ(1e8);
+    const platform::CivilDate c = platform::CivilFromSerial(picker.date());
+    year_ = c.year;
+    month_ = c.month;
+    day_ = c.day;
+  }
+
+  QRectF Panel() const { return {at_, QSizeF(kColumns * kCell, (kRows + 2) * kCell)}; }
+
+  void paint(QPainter* p) override {
+    const QRectF panel = Panel();
+    p->setPen(QColor(0x80, 0x80, 0x80));
+    p->setBrush(Qt::white);
+    p->drawRect(panel);
+    p->setPen(Qt::black);
+    p->drawText(QRectF(panel.left(), panel.top(), panel.width(), kCell), Qt::AlignCenter,
+                QString("‹   %1-%2   ›").arg(year_).arg(month_, 2, 10, QChar('0')));
+    for (int c = 0; c < kColumns; ++c)
+      p->drawText(Cell(-1, c), Qt::AlignCenter, QString::fromStdU16String(kWeekdays[c]));
+    for (int i = 0; i < kRows * kColumns; ++i) {
+      const double serial = First() + i;
+      const platform::CivilDate c = platform::CivilFromSerial(serial);
+      const QRectF r = Cell(i / kColumns, i % kColumns);
+      if (c.month == month_ && c.day == day_) p->fillRect(r, QColor(0x30, 0x60, 0xC0));
+      p->setPen(c.month == month_ ? (c.day == day_ ? Qt::white : Qt::black) : Qt::gray);
+      p->drawText(r, Qt::AlignCenter, QString::number(c.day));
+    }
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    const QRectF panel = Panel();
+    const QPointF at = e->position();
+    if (!panel.contains(at)) return picker_.CloseCalendar();
+    if (at.y() < panel.top() + kCell) return Month(at.x() < panel.center().x() ? -1 : 1);
+    const int row = static_cast<int>((at.y() - panel.top()) / kCell) - 2;
+    const int column = static_cast<int>((at.x() - panel.left()) / kCell);
+    if (row >= 0 && row < kRows && column >= 0 && column < kColumns) picker_.Choose(First() + row * kColumns + column);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    e->accept();
+    switch (e->key()) {
+      case Qt::Key_Escape: picker_.CloseCalendar(); break;
+      case Qt::Key_Return:
+      case Qt::Key_Enter: picker_.Choose(platform::DateSerial(year_, month_, day_)); break;
+      case Qt::Key_Left: Move(-1); break;
+      case Qt::Key_Right: Move(1); break;
+      case Qt::Key_Up: Move(-kColumns); break;
+      case Qt::Key_Down: Move(kColumns); break;
+      case Qt::Key_PageUp: Month(-1); break;
+      case Qt::Key_PageDown: Month(1); break;
+      default: break;
+    }
+  }
+
+ private:
+  // The first day the grid shows: the Sunday on or before the first of the month.
+  double First() const {
+    const double first = platform::DateSerial(year_, month_, 1);
+    return first - WeekdayOf(first);
+  }
+  QRectF Cell(int row, int column) const {
+    return {at_.x() + column * kCell, at_.y() + (row + 2) * kCell, kCell, kCell};
+  }
+  void Move(int days) {
+    const double serial = platform::DateSerial(year_, month_, day_) + days;
+    const platform::CivilDate c = platform::CivilFromSerial(serial);
+    if (c.year < 1601 || c.year > 9999) return;
+    year_ = c.year;
+    month_ = c.month;
+    day_ = c.day;
+    update();
+  }
+  void Month(int step) {
+    int m = month_ + step, y = year_;
+    if (m < 1) m = 12, --y;
+    if (m > 12) m = 1, ++y;
+    if (y < 1601 || y > 9999) return;
+    year_ = y;
+    month_ = m;
+    while (!platform::IsValidDate(year_, month_, day_)) --day_;
+    update();
+  }
+
+  QuickDatePicker& picker_;
+  QPointF at_;
+  int year_, month_, day_;
+};
+
+// The date field's keys: Alt+Down and F4 drop the calendar down, as a date edit's do.
+class FieldFilter : public QObject {
+ public:
+  FieldFilter(QuickControl& owner, QuickDatePicker& picker, QQuickItem* input)
+      : QObject(input), owner_(owner), picker_(picker) {
+    input->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(e);
+      if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier)) {
+        picker_.OpenCalendar();
+        return true;
+      }
+    } else if (e->type() == QEvent::FocusOut && FromOutside(static_cast<QFocusEvent*>(e)->reason())) {
+      owner_.Fire(picker_.name(), "LostFocus");
+    }
+    return false;
+  }
+
+ private:
+  QuickControl& owner_;
+  QuickDatePicker& picker_;
+};
+
+// A font object that tells its picker when it changes.
+class PickerFont : public StdFont {
+ public:
+  PickerFont(FontDesc desc, platform::Locale locale, std::function<void()> changed)
+      : StdFont(std::move(desc), std::move(locale)), changed_(std::move(changed)) {}
+  void Let(std::string_view member, const Variant& value) override {
+    StdFont::Let(member, value);
+    changed_();
+  }
+
+ private:
+  std::function<void()> changed_;
+};
+
+}  // namespace
+
+QuickDatePicker::QuickDatePicker(QuickControl& owner, const ConstituentDesign& design)
+    : QuickConstituent(owner, design),
+      date_(std::trunc(owner.Date())),
+      minimum_(FirstPickerDate()),
+      maximum_(LastPickerDate()),
+      font_(MakeFont({})) {}
+
+QuickDatePicker::~QuickDatePicker() { delete calendar_; }
+
+std::shared_ptr<StdFont> QuickDatePicker::MakeFont(FontDesc desc) {
+  return std::make_shared<PickerFont>(std::move(desc), owner_.Locale(), [this] { ApplyFont(); });
+}
+
+QQuickItem* QuickDatePicker::input() {
+  Realize();
+  return input_;
+}
+
+void QuickDatePicker::Realize() {
+  if (item() != nullptr) return;
+  QQuickItem* field = MakeItem(owner_, "DatePicker", kDatePickerQml);
+  Adopt(field);
+  input_ = field->property("input").value<QQuickItem*>();
+  ShowDate();
+  ApplyFont();
+  field->setVisible(visible);
+  Place();
+  OnSignal(input_, "editingFinished()", [this] { Typed(); });
+  OnSignal(field->property("button").value<QObject*>(), "clicked(QQuickMouseEvent*)", [this] {
+    if (calendar_ == nullptr) OpenCalendar();
+  });
+  new FieldFilter(owner_, *this, input_);
+}
+
+void QuickDatePicker::Focus() {
+  Realize();
+  input_->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+void QuickDatePicker::OpenCalendar() {
+  Realize();
+  if (calendar_ != nullptr || owner_.window() == nullptr) return;
+  QQuickItem* scene = owner_.window()->contentItem();
+  auto* calendar = new CalendarItem(scene, *this, item()->mapToItem(scene, QPointF(0, item()->height())));
+  calendar->setSize(scene->size());
+  calendar_ = calendar;
+  owner_.Fire(name(), "DropDown");
+  if (calendar_ != nullptr) calendar_->forceActiveFocus(Qt::PopupFocusReason);
+}
+
+void QuickDatePicker::CloseCalendar() {
+  if (calendar_ == nullptr) return;
+  calendar_->deleteLater();
+  calendar_->setVisible(false);
+  calendar_ = nullptr;
+  if (input_ != nullptr && item()->isVisible()) input_->forceActiveFocus(Qt::PopupFocusReason);
+  owner_.Fire(name(), "CloseUp");
+}
+
+void QuickDatePicker::Choose(double serial) {
+  if (serial >= std::trunc(minimum_) && serial <= std::trunc(maximum_) && SetDate(serial))
+    owner_.Fire(name(), "Change");
+  CloseCalendar();
+}
+
+void QuickDatePicker::Typed() {
+  if (input_ == nullptr) return;
+  try {
+    if (SetDate(std::trunc(Accept(Variant::String(input_->property("text").toString().toStdU16String())))))
+      owner_.Fire(name(), "Change");
+  } catch (const platform::RuntimeError&) {
+    ShowDate();  // a text that is no date in range is not taken
+  }
+}
+
+bool QuickDatePicker::SetDate(double serial) {
+  if (serial == date_) return false;
+  date_ = serial;
+  ShowDate();
+  if (onDateChanged) onDateChanged();
+  return true;
+}
+
+void QuickDatePicker::ShowDate() {
+  if (input_ == nullptr) return;
+  const platform::CivilDate c = platform::CivilFromSerial(date_);
+  input_->setProperty("text", QString::fromStdU16String(platform::FormatDate(c, owner_.Locale().shortDatePattern)));
+}
+
+void QuickDatePicker::ApplyFont() {
+  if (input_ != nullptr) input_->setProperty("font", qtgui::FontFrom(font_->desc()));
+}
+
+double QuickDatePicker::Accept(const Variant& v) const { return AcceptDate(v, owner_.Locale(), minimum_, maximum_); }
+
+bool QuickDatePicker::ApplySetting(const Setting& s) {
+  if (s.name == "MinDate") minimum_ = platform::ToDate(s.value);
+  else if (s.name == "MaxDate") maximum_ = platform::ToDate(s.value);
+  else if (s.name == "Value") SetDate(std::trunc(Accept(s.value)));
+  else if (s.name == "Font") {
+    font_ = MakeFont(FontOf(s.value));
+    ApplyFont();
+  } else {
+    return QuickConstituent::ApplySetting(s);
+  }
+  return true;
+}
+
+Variant QuickDatePicker::GetOwn(std::string_view member) {
+  using platform::SameName;
+  if (SameName(member, "Value")) return Variant::Date(date_);
+  if (SameName(member, "Font")) return Variant::Object(font_);
+  if (SameName(member, "MinDate")) return Variant::Date(minimum_);
+  if (SameName(member, "MaxDate")) return Variant::Date(maximum_);
+  return QuickConstituent::GetOwn(member);
+}
+
+void QuickDatePicker::LetOwn(std::string_view member, const Variant& v) {
+  if (platform::SameName(member, "Value")) {
+    SetDate(std::trunc(Accept(v)));
+    return;
+  }
+  QuickConstituent::LetOwn(member, v);
+}
+
+}  // namespace host::quick

@@ -1,0 +1,98 @@
+// The host of the QML module's controls: one Qt Quick host for the process, and DeskletsHost, the
+// QML singleton through which an application answers or replaces message boxes and hears of
+// errors, as the widgets' Host does.
+//
+//   Connections {
+//       target: DeskletsHost
+//       function onMessageBox(box) { console.log(box.text); box.answer(1) }   // not shown
+//   }
+//
+// A message box no handler answers is shown as a modal dialog in the control's window.
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QMetaMethod>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+
+#include "host/quick/quick_host.h"
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace desklets::quick {
+
+// A message box a control asked for, while handlers of DeskletsHost.messageBox look at it.
+class MessageBoxRequest : public QObject {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(MessageBoxRequest)
+  QML_UNCREATABLE("Message boxes come from the controls")
+  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString text READ text CONSTANT)
+  Q_PROPERTY(QList<int> answers READ answers CONSTANT)
+  Q_PROPERTY(bool answered READ answered CONSTANT)
+
+ public:
+  explicit MessageBoxRequest(host::quick::MessageBox& box);
+  QString title() const;
+  QString text() const;
+  QList<int> answers() const;  // what each button answers: 1 OK, 2 Cancel, ...
+  bool answered() const { return answered_; }
+  int answer() const { return answer_; }
+
+  // Answers the box: it is not shown, and the control gets this answer.
+  Q_INVOKABLE void answer(int value);
+
+ private:
+  host::quick::MessageBox& box_;
+  bool answered_ = false;
+  int answer_ = 0;
+};
+
+class DeskletsHost : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  explicit DeskletsHost(QObject* parent = nullptr);
+  ~DeskletsHost() override;
+  static DeskletsHost* create(QQmlEngine*, QJSEngine*);
+  bool hearsErrors() const { return isSignalConnected(QMetaMethod::fromSignal(&DeskletsHost::error)); }
+
+ Q_SIGNALS:
+  // A control asks for a message box; a handler that calls box.answer() replaces the dialog.
+  void messageBox(desklets::quick::MessageBoxRequest* box);
+  // A property set or an event handler of a control ended with a run-time error.
+  void error(QQuickItem* item, const QString& where, int number, const QString& description);
+};
+
+// What a QML item hears from its control.
+class ControlListener {
+ public:
+  virtual ~ControlListener() = default;
+  virtual void PropertyChanged(std::string_view name) = 0;
+  virtual void Event(std::int32_t dispid, host::ByRefArgs args) = 0;
+  virtual void Handled() = 0;
+  virtual QQuickItem& item() = 0;
+};
+
+// The process's host and the listeners of its controls.
+struct ItemHost {
+  host::quick::QuickHost quick;
+  std::unordered_map<const host::quick::QuickControl*, ControlListener*> listeners;
+
+  static ItemHost& Instance();
+  void Report(host::quick::QuickControl& control, const std::string& where, const platform::RuntimeError& e);
+
+ private:
+  ItemHost();
+};
+
+}  // namespace desklets::quick

@@ -1,0 +1,180 @@
+import QtQuick
+import QtTest
+import Desklets
+
+TestCase {
+    id: root
+    name: "Fieldlet"
+    when: windowShown
+    visible: true
+    width: 400
+    height: 200
+
+    property var errors: []
+    Connections {
+        target: DeskletsHost
+        function onError(item, where, number, description) { root.errors.push(where + " " + number) }
+    }
+
+    Component {
+        id: fieldComponent
+        Fieldlet { x: 10; y: 10; width: 200; height: 24 }
+    }
+    Rectangle { id: elsewhere; x: 10; y: 100; width: 50; height: 20; activeFocusOnTab: true }
+
+    SignalSpy { id: captionSpy; signalName: "captionChanged" }
+    SignalSpy { id: textSpy; signalName: "textChanged" }
+    SignalSpy { id: fontSpy; signalName: "fontSizeChanged" }
+    SignalSpy { id: dataTypeSpy; signalName: "dataTypeChanged" }
+    SignalSpy { id: dateSpy; signalName: "dateChanged" }
+    SignalSpy { id: finishedSpy; signalName: "editingFinished" }
+    SignalSpy { id: keyUpSpy; signalName: "keyUp" }
+
+    function makeField() {
+        const field = createTemporaryObject(fieldComponent, root)
+        for (const spy of [captionSpy, textSpy, fontSpy, dataTypeSpy, dateSpy, finishedSpy, keyUpSpy]) {
+            spy.clear()
+            spy.target = field
+        }
+        errors = []
+        return field
+    }
+
+    function test_newField() {
+        const field = makeField()
+        compare([field.caption, field.text, field.fontSize, field.locked], ["", "", 9, false])
+        compare(field.dataType, FieldletItem.Text)
+        compare(field.date, new Date(2012, 8, 6))
+        compare(String(field.backColor), "#ffffff")
+    }
+
+    function test_setsSignalOnce() {
+        const field = makeField()
+        field.caption = "Name"
+        field.caption = "Name"
+        field.fontSize = 12
+        field.text = "abc"
+        compare([captionSpy.count, fontSpy.count, textSpy.count], [1, 1, 1])
+        compare(textSpy.signalArguments[0][0], "abc")
+        compare(field.fontSize, 12)
+    }
+
+    // A refused set changes nothing and emits nothing; the refusal reaches DeskletsHost.error.
+    function test_refusals_data() {
+        return [
+            { tag: "font size 0", prop: "fontSize", to: 0, where: "setFontSize 380" },
+            { tag: "font size above 2048", prop: "fontSize", to: 4096, where: "setFontSize 380" },
+            { tag: "caption too long", prop: "caption", to: "x".repeat(16385), where: "setCaption 380" },
+        ]
+    }
+    function test_refusals(row) {
+        const field = makeField()
+        const before = field[row.prop]
+        field[row.prop] = row.to
+        compare(field[row.prop], before)
+        compare([fontSpy.count, captionSpy.count], [0, 0])
+        compare(errors, [row.where])
+    }
+
+    function test_dataTypeClearsOrShowsTheDate() {
+        const field = makeField()
+        field.caption = "c"
+        field.text = "t"
+        captionSpy.clear(); textSpy.clear()
+        field.dataType = FieldletItem.Date
+        compare(field.caption, "2012-09-06")
+        compare(field.text, "t")
+        field.dataType = FieldletItem.Text
+        compare([field.caption, field.text], ["", ""])
+        compare(dataTypeSpy.count, 2)
+        compare(textSpy.count, 1)
+    }
+
+    function test_dateSetShowsOnADateField() {
+        const field = makeField()
+        field.date = new Date(2020, 1, 29)
+        compare(field.caption, "")
+        compare(dateSpy.count, 1)
+        field.dataType = FieldletItem.Date
+        field.date = new Date(2021, 0, 2)
+        compare(field.caption, "2021-01-02")
+        compare(field.date, new Date(2021, 0, 2))
+    }
+
+    // A click opens the text box with the focus in it; typing goes in through the key sequence;
+    // the focus leaving closes it, and the label keeps the caption.
+    function test_editingByClick() {
+        const field = makeField()
+        field.caption = "Click to type"
+        mouseClick(field, 20, 12)
+        keyClick(Qt.Key_A)
+        keyClick(Qt.Key_B)
+        compare(field.text, "ab")
+        compare(textSpy.count, 2)
+        compare(keyUpSpy.count, 2)
+        compare([keyUpSpy.signalArguments[0][0], keyUpSpy.signalArguments[0][1]], [65, 0])
+        elsewhere.forceActiveFocus()
+        compare(finishedSpy.count, 1)
+        compare(field.caption, "Click to type")
+    }
+
+    function test_editingByFocus() {
+        const field = makeField()
+        field.forceActiveFocus()
+        keyClick(Qt.Key_X)
+        compare(field.text, "x")
+    }
+
+    // QML passes no int by reference: the handler changes the event's key, and the text box
+    // takes what it left.
+    function test_keyPressByReference_data() {
+        return [
+            { tag: "space becomes underscore", change: (k) => k === 32 ? 95 : k, typed: "a b", expected: "a_b" },
+            { tag: "0 drops the key", change: (k) => k === 98 ? 0 : k, typed: "abc", expected: "ac" },
+            { tag: "8 is a backspace", change: (k) => k === 99 ? 8 : k, typed: "abc", expected: "a" },
+            { tag: "upper case", change: (k) => k >= 97 && k <= 122 ? k - 32 : k, typed: "ab", expected: "AB" },
+        ]
+    }
+    function test_keyPressByReference(row) {
+        const field = makeField()
+        const handler = (event) => { event.key = row.change(event.key) }
+        field.keyPress.connect(handler)
+        mouseClick(field, 20, 12)
+        for (const c of row.typed) keyClick(c === " " ? Qt.Key_Space : c)
+        compare(field.text, row.expected)
+        field.keyPress.disconnect(handler)
+    }
+
+    function test_lockedOpensNoEditor() {
+        const field = makeField()
+        field.locked = true
+        mouseClick(field, 20, 12)
+        keyClick(Qt.Key_A)
+        compare(field.text, "")
+        compare(field.Accessible.readOnly, true)
+    }
+
+    function test_saveAndRestore() {
+        const field = makeField()
+        field.caption = "Name"
+        field.text = "Ann"
+        field.fontSize = 14
+        field.locked = true
+        field.backColor = "#102030"
+        const state = field.saveState()
+        const other = makeField()
+        verify(other.restoreState(state))
+        compare([other.caption, other.text, other.fontSize, other.locked], ["Name", "Ann", 14, true])
+        compare(String(other.backColor), "#102030")
+        compare([captionSpy.count, fontSpy.count], [1, 1])
+        verify(!other.restoreState(state.replace("Fieldkit.Fieldlet", "Gaugekit.Gaugelet")))
+        compare(other.caption, "Name")
+    }
+
+    function test_accessible() {
+        const field = makeField()
+        field.caption = "Name"
+        compare(field.Accessible.role, Accessible.EditableText)
+        compare(field.Accessible.name, "Name")
+    }
+}
