@@ -18,8 +18,9 @@ class ObjectConstituent : public Constituent, public platform::Dispatch {
   ObjectConstituent(SiteBase& site, const ConstituentDesign& design);
 
   std::string progId;
-  // The object's own saved state, as the designer left it.
-  std::vector<Setting> propertyBag;
+  // The object's own saved state, as the designer left it: the design's own, which the control
+  // holds for as long as its site has constituents (a copy would cost each bar its pictures again).
+  const std::vector<Setting>& propertyBag;
   const platform::Variant* BagEntry(std::string_view key) const;
   // The arguments of the last Move, as passed (their types included).
   std::vector<platform::Variant> lastMoveArgs;

@@ -54,6 +54,10 @@ TEST_F(AccessibleFormTest, EachControlIsOneObjectAndNoConstituentIsSeen) {
   QtControl& field = AddField();
   F(field).DataType(1);
   dynamic_cast<QtDatePicker&>(field.ObjectNamed("dtpDate")).edit();  // every constituent made
+  // Constituents that only draw have no widget until someone asks for one, as the widgets face
+  // does; given one, each must still be hidden from the tree.
+  bar.GiveWidgets();
+  field.GiveWidgets();
   Show();
   // The window holds the other line edit, the bar and the field, and nothing else.
   QAccessibleInterface& tree = A(window);
