@@ -394,9 +394,10 @@ PYBIND11_MODULE(_sealtext, m) {
   definePositionalOnly<&digest>(m, "digest", "digest(password, codepage, /)");
   definePositionalOnly<&digestMany>(m, "digest_many", "digest_many(passwords, codepage, /)");
   definePositionalOnly<&verify>(m, "verify",
-                               "verify(password, digest, codepage, max_memory_kib, max_passes, max_lanes, /)");
+                                "verify(password, digest, codepage, max_memory_kib, max_passes, max_lanes, /)");
   definePositionalOnly<&verifyWrapped>(
       m, "verify_wrapped", "verify_wrapped(password, wrapped, codepage, max_memory_kib, max_passes, max_lanes, /)");
   definePositionalOnly<&wrap>(m, "wrap", "wrap(digest, memory_kib, iterations, parallelism, /)");
-  definePositionalOnly<&readStoredDigests>(m, "read_stored_digests", "read_stored_digests(data, first_line, file_start, /)");
+  definePositionalOnly<&readStoredDigests>(m, "read_stored_digests",
+                                           "read_stored_digests(data, first_line, file_start, /)");
 }

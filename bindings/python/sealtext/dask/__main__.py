@@ -47,6 +47,9 @@ def main(argv=None) -> int:
         # Dask's own log lines (a worker lost, keys rescheduled) would come between ours: what
         # stops the job is reported here, in one line.
         silence_logging(logging.CRITICAL)
+        # A future of a lost worker's connection that nobody awaited is reported by asyncio when it
+        # is collected, after our line.
+        logging.getLogger("asyncio").setLevel(logging.CRITICAL)
         if args.local is not None:
             cluster = local_cluster(args.local, args.threads_per_worker, silence_logs=logging.CRITICAL)
             client = Client(cluster)
