@@ -3,6 +3,7 @@
 import concurrent.futures
 import os
 import random
+import re
 import resource
 import shutil
 import signal
@@ -320,8 +321,13 @@ def test_a_range_that_kills_every_worker_fails_in_one_line(tmp_path):
     finally:
         own.close(timeout=30)
     assert done.returncode == 1
-    assert one_line(done.stderr).startswith(f"sealtext.dask: {path}: range 2 (bytes {ranges[2][0].start} to ")
-    assert "every worker that ran it died" in done.stderr
+    # Dask counts a worker's death against every range queued on that worker, so the range that runs
+    # out of retries first is range 2 or one that was queued beside it when a worker died.
+    line = one_line(done.stderr)
+    named = re.match(rf"sealtext\.dask: {re.escape(str(path))}: range (\d+) \(bytes (\d+) to \d+, from line \d+\): "
+                     r"every worker that ran it died", line)
+    assert named, line
+    assert int(named[2]) == ranges[int(named[1])][0].start
     assert not (tmp_path / "out.tsv").exists()
 
 
