@@ -49,7 +49,11 @@ const Kind kKinds[] = {
     {"Gaugelet", false, "import Desklets\nGaugelet {}", "value", {30, 70}},
     {"ProgressBar", true, "import QtQuick.Controls\nProgressBar { from: 0; to: 100 }", "value", {30, 70}},
     {"Fieldlet", false, "import Desklets\nFieldlet {}", "text", {QStringLiteral("Ann"), QStringLiteral("Li Si")}},
-    {"TextField", true, "import QtQuick.Controls\nTextField {}", "text", {QStringLiteral("Ann"), QStringLiteral("Li Si")}},
+    {"TextField",
+     true,
+     "import QtQuick.Controls\nTextField {}",
+     "text",
+     {QStringLiteral("Ann"), QStringLiteral("Li Si")}},
 };
 
 std::size_t HeapInUse() {
@@ -196,8 +200,9 @@ void PrintFigures(const bench::Runs& runs) {
     table.merge(FusionPeers());
   }
 
-  std::printf("\nPer item, 1,000 created and shown in one frame; then one item's value set and a frame "
-              "rendered:\n");
+  std::printf(
+      "\nPer item, 1,000 created and shown in one frame; then one item's value set and a frame "
+      "rendered:\n");
   std::printf("  %-20s %12s %14s %14s %16s\n", "item", "heap", "CPU create", "wall create", "CPU set+frame");
   for (const char* row :
        {"Gaugelet", "ProgressBar Basic", "ProgressBar Fusion", "Fieldlet", "TextField Basic", "TextField Fusion"}) {

@@ -49,7 +49,7 @@ Window {
         slider.from = Math.min(bar.minimum, bar.maximum)
         slider.to = bar.maximum
         slider.value = bar.value
-        numberBox.value = bar.value
+        numberBox.text = String(bar.value)
     }
 
     function keyText(code) {
@@ -90,16 +90,16 @@ Window {
                         stepSize: 1
                         onMoved: window.setBarValue(Math.round(value), "the slider moved")
                     }
-                    SpinBox {
+                    // A number box: digits only, within the Widgets window's span.
+                    TextField {
                         id: numberBox
-                        from: -99999
-                        to: 99999
-                        editable: true
+                        Layout.preferredWidth: 90
+                        validator: IntValidator { bottom: -99999; top: 99999 }
                         Accessible.name: "Value (number)"
                     }
                     Button {
                         text: "Set value"
-                        onClicked: window.setBarValue(numberBox.value, "\"Set value\" was clicked")
+                        onClicked: window.setBarValue(parseInt(numberBox.text) || 0, "\"Set value\" was clicked")
                     }
                     Button {
                         text: `Try ${window.refusedValue}`

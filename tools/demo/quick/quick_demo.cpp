@@ -21,7 +21,7 @@ namespace demo {
 namespace {
 
 // The answers a message box's buttons give, by their usual names.
-constexpr std::pair<int, const char*> kAnswerNames[] = {{1, "OK"},    {2, "Cancel"}, {3, "Abort"}, {4, "Retry"},
+constexpr std::pair<int, const char*> kAnswerNames[] = {{1, "OK"},     {2, "Cancel"}, {3, "Abort"}, {4, "Retry"},
                                                         {5, "Ignore"}, {6, "Yes"},    {7, "No"}};
 
 QString AnswerName(int answer) {
@@ -62,7 +62,8 @@ QString QuickDemo::Load() {
   window_ = qobject_cast<QQuickWindow*>(root_.get());
   if (window_ == nullptr) return "the Qt Quick window could not be made: " + component.errorString().trimmed();
   for (const char* name : {"progress", "name", "date"})
-    if (root_->property(std::string_view(name) == "progress" ? "bar" : name).value<QQuickItem*>() == nullptr) return QString("the Qt Quick window has no %1").arg(name);
+    if (root_->property(std::string_view(name) == "progress" ? "bar" : name).value<QQuickItem*>() == nullptr)
+      return QString("the Qt Quick window has no %1").arg(name);
   window_->setProperty("started", true);
   return {};
 }
@@ -84,8 +85,7 @@ void QuickDemo::Click(QQuickItem& item) {
   const QPointF local = target->mapFromScene(centre);
   const QPointF global = window_->mapToGlobal(centre.toPoint());
   QMouseEvent press(QEvent::MouseButtonPress, local, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, centre, global, Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &press);
   QCoreApplication::sendEvent(target, &release);
 }
