@@ -39,13 +39,18 @@ using platform::Variant;
 // ---- the steps and what the hosts must receive ----
 
 enum class Do {
-  Value, Max, Min,          // a property of the bar
-  SaveBar,                  // the bar's properties saved, and loaded into a new bar
-  Caption, DataType, Lock,  // a property of the field
-  Click, DoubleClick,       // a constituent of the field
-  Type,                     // keys into the focused text box
-  Leave,                    // the focus goes to something outside the field
-  SaveField,                // the field's properties saved, and loaded into a new field
+  Value,
+  Max,
+  Min,      // a property of the bar
+  SaveBar,  // the bar's properties saved, and loaded into a new bar
+  Caption,
+  DataType,
+  Lock,  // a property of the field
+  Click,
+  DoubleClick,  // a constituent of the field
+  Type,         // keys into the focused text box
+  Leave,        // the focus goes to something outside the field
+  SaveField,    // the field's properties saved, and loaded into a new field
 };
 
 struct Step {
@@ -58,9 +63,19 @@ struct Step {
 // The walk-through's steps, in its order. The host's KeyPress handler upper-cases letters and
 // refuses "!" (KeyAscii 0).
 const Step kSteps[] = {
-    {Do::Value, 0},   {Do::Value, 40},  {Do::Value, 100}, {Do::Value, 101}, {Do::Value, 90},
-    {Do::Value, -1},  {Do::Max, 0},     {Do::Min, 100},   {Do::Max, 8},     {Do::Value, 1},
-    {Do::Value, 8},   {Do::Max, 4},     {Do::SaveBar},
+    {Do::Value, 0},
+    {Do::Value, 40},
+    {Do::Value, 100},
+    {Do::Value, 101},
+    {Do::Value, 90},
+    {Do::Value, -1},
+    {Do::Max, 0},
+    {Do::Min, 100},
+    {Do::Max, 8},
+    {Do::Value, 1},
+    {Do::Value, 8},
+    {Do::Max, 4},
+    {Do::SaveBar},
     {Do::Caption, 0, u"姓名"},
     {Do::Click, 0, {}, field::kLabelName},
     {Do::Type, 0, u"li!"},
