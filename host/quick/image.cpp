@@ -16,8 +16,10 @@ using qtgui::PictureCache;
 
 namespace {
 
-// The textures of one window, by picture. Made and used on the window's render thread, while the
-// GUI thread waits (updatePaintNode); let go of with the scene graph.
+// The textures of one window, by picture. The holder is made on the GUI thread when an image enters
+// the window, as a child of the window (a render thread may not give the window children); the
+// textures are made and used on the window's render thread, while the GUI thread waits
+// (updatePaintNode), and let go of with the scene graph.
 class WindowTextures : public QObject {
  public:
   explicit WindowTextures(QQuickWindow& window) : QObject(&window), window_(window) {
@@ -68,12 +70,24 @@ class WindowTextures : public QObject {
 
 class ImageItem : public QQuickItem {
  public:
-  ImageItem(QuickControl& owner, QuickImage& image) : QQuickItem(&owner), image_(image) { setFlag(ItemHasContents); }
+  ImageItem(QuickControl& owner, QuickImage& image) : QQuickItem(&owner), image_(image) {
+    setFlag(ItemHasContents);
+    if (window() != nullptr) WindowTextures::Of(*window());
+  }
 
  protected:
+  void itemChange(ItemChange change, const ItemChangeData& data) override {
+    if (change == ItemSceneChange && data.window != nullptr) WindowTextures::Of(*data.window);
+    QQuickItem::itemChange(change, data);
+  }
   QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override {
     const auto& picture = image_.picture();
     if (!picture || width() <= 0 || height() <= 0 || window() == nullptr) {
+      delete old;
+      return nullptr;
+    }
+    WindowTextures* textures = WindowTextures::Find(*window());
+    if (textures == nullptr) {  // made when the item entered the window; never here
       delete old;
       return nullptr;
     }
@@ -82,7 +96,7 @@ class ImageItem : public QQuickItem {
       node = window()->createImageNode();
       node->setOwnsTexture(false);
     }
-    node->setTexture(WindowTextures::Of(*window()).For(picture));
+    node->setTexture(textures->For(picture));
     node->setFiltering(QSGTexture::Linear);
     // The part of the whole rectangle this item shows, and the same part of the picture; a ramp
     // is kept as one column, which serves every part across.
