@@ -10,8 +10,10 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "digest/argon2id.h"
 #include "digest/digest_text.h"
 #include "digest/wrap.h"
 
@@ -41,6 +43,25 @@ void Argon2idHashRaw(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(Argon2idHashRaw)->Name("Wrap/argon2id_hash_raw/m=19456,t=2,p=1")->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// Our own segment-by-segment Argon2id (the one a host can stop between segments, on one thread)
+// against argon2id_hash_raw above, same parameters, password and salts.
+void ComputeArgon2id(benchmark::State& state) {
+  const std::string text = "9A8C499738971C6E25C1C5558288D28F";
+  const std::span<const std::uint8_t> password(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  std::array<std::uint8_t, 16> salt{};
+  std::array<std::uint8_t, 32> hash;
+  for (auto _ : state) {
+    ++salt[0];
+    if (digest::ComputeArgon2id({password, salt}, {19456, 2, 1}, hash) != digest::Argon2Result::kHashed) {
+      state.SkipWithError("ComputeArgon2id failed");
+      return;
+    }
+    benchmark::DoNotOptimize(hash.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ComputeArgon2id)->Name("Wrap/ComputeArgon2id/m=19456,t=2,p=1")->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void VerifyWrapped(benchmark::State& state) {
   const auto wrapped = *digest::ParseWrapped(digest::WrapDigest(kDigest));
