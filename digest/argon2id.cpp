@@ -97,8 +97,8 @@ inline void Mix(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::uint6
 // The permutation P over eight 16-byte registers, given as their 16 words, low word first.
 inline void Permute(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3, std::uint64_t& v4,
                     std::uint64_t& v5, std::uint64_t& v6, std::uint64_t& v7, std::uint64_t& v8, std::uint64_t& v9,
-                    std::uint64_t& v10, std::uint64_t& v11, std::uint64_t& v12, std::uint64_t& v13,
-                    std::uint64_t& v14, std::uint64_t& v15) {
+                    std::uint64_t& v10, std::uint64_t& v11, std::uint64_t& v12, std::uint64_t& v13, std::uint64_t& v14,
+                    std::uint64_t& v15) {
   Mix(v0, v4, v8, v12);
   Mix(v1, v5, v9, v13);
   Mix(v2, v6, v10, v14);
@@ -132,7 +132,9 @@ void Compress(const Block& x, const Block& y, Block& out, bool xorInto) {
   }
 }
 
-// The memory matrix: p lanes of q blocks, wiped and released when it goes.
+// The memory matrix: p lanes of q blocks, released when it goes. What was written is wiped first;
+// the rest is never touched, so that a computation stopped early does not fault in memory only to
+// clear it (a quarter of a second per 64 MiB on a loaded machine).
 class Matrix {
  public:
   Matrix(const Argon2Memory& memory, std::uint32_t lanes, std::uint32_t laneLength)
@@ -142,7 +144,8 @@ class Matrix {
   }
   ~Matrix() {
     if (blocks_ == nullptr) return;
-    explicit_bzero(blocks_, bytes_);
+    for (std::uint32_t lane = 0; lane < lanes_; ++lane)
+      explicit_bzero(&at(lane, 0), std::size_t{written_} * kBlockBytes);
     if (memory_.release != nullptr) {
       memory_.release(blocks_, bytes_);
     } else {
@@ -153,6 +156,8 @@ class Matrix {
   Matrix& operator=(const Matrix&) = delete;
 
   bool taken() const { return blocks_ != nullptr; }
+  // Columns from 0 to `columns` of any lane may have been written.
+  void Writing(std::uint32_t columns) { written_ = std::max(written_, columns); }
   Block& at(std::uint32_t lane, std::uint32_t column) { return blocks_[std::size_t{lane} * laneLength_ + column]; }
   std::uint32_t lanes() const { return lanes_; }
   std::uint32_t laneLength() const { return laneLength_; }
@@ -165,6 +170,7 @@ class Matrix {
   std::uint32_t laneLength_;
   std::size_t bytes_;
   Block* blocks_ = nullptr;
+  std::uint32_t written_ = 0;
 };
 
 struct Position {
@@ -275,6 +281,7 @@ Argon2Result ComputeArgon2id(const Argon2Input& input, const Argon2Parameters& p
     hash.Final(h0);
   }
   std::array<std::uint8_t, kBlockBytes> bytes;
+  matrix.Writing(2);
   for (std::uint32_t lane = 0; lane < lanes; ++lane) {
     for (std::uint32_t column = 0; column < 2; ++column) {
       HashLong(bytes, {h0, Le32(column).span(), Le32(lane).span()});
@@ -290,6 +297,7 @@ Argon2Result ComputeArgon2id(const Argon2Input& input, const Argon2Parameters& p
           explicit_bzero(bytes.data(), bytes.size());
           return Argon2Result::kStopped;
         }
+        matrix.Writing(pass == 0 ? (slice + 1) * matrix.segmentLength() : laneLength);
         FillSegment(matrix, {pass, slice, lane}, parameters.iterations);
       }
     }

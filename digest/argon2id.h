@@ -36,8 +36,8 @@ struct Argon2Stop {
 
 struct Argon2Input {
   std::span<const std::uint8_t> password;
-  std::span<const std::uint8_t> salt;        // at least 8 bytes
-  std::span<const std::uint8_t> secret{};    // K, optional
+  std::span<const std::uint8_t> salt;          // at least 8 bytes
+  std::span<const std::uint8_t> secret{};      // K, optional
   std::span<const std::uint8_t> associated{};  // X, optional
 };
 

@@ -33,7 +33,7 @@ class Blake2b {
 
   std::array<std::uint64_t, 8> h_;
   std::array<std::uint8_t, kBlockSize> buffer_{};
-  std::size_t held_ = 0;          // bytes of buffer_ not yet compressed
+  std::size_t held_ = 0;           // bytes of buffer_ not yet compressed
   std::uint64_t counted_[2] = {};  // bytes compressed so far, 128 bits
   std::size_t digestSize_;
 };

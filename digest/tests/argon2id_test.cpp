@@ -159,7 +159,9 @@ INSTANTIATE_TEST_SUITE_P(Parameters, Argon2idPeerTest, testing::ValuesIn(kCases)
 TEST(ComputeArgon2idTest, EqualsLibargon2OnRandomParameters) {
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
-  const auto pick = [&](unsigned low, unsigned high) { return std::uniform_int_distribution<unsigned>(low, high)(random); };
+  const auto pick = [&](unsigned low, unsigned high) {
+    return std::uniform_int_distribution<unsigned>(low, high)(random);
+  };
   for (int round = 0; round < 150; ++round) {
     const Argon2Parameters p{0, pick(1, 4), pick(1, 8)};
     const Argon2Parameters parameters{pick(8 * p.parallelism, 8 * p.parallelism + 300), p.iterations, p.parallelism};
@@ -174,8 +176,8 @@ TEST(ComputeArgon2idTest, EqualsLibargon2OnRandomParameters) {
     Bytes tag(tagSize);
     ASSERT_EQ(ComputeArgon2id(input, parameters, tag), Argon2Result::kHashed);
     ASSERT_EQ(Hex(tag), Hex(peer.tag)) << "seed " << seed << ", round " << round << ": m=" << parameters.memoryKiB
-                                       << " t=" << parameters.iterations << " p=" << parameters.parallelism
-                                       << " tag " << tagSize;
+                                       << " t=" << parameters.iterations << " p=" << parameters.parallelism << " tag "
+                                       << tagSize;
   }
 }
 
@@ -187,11 +189,8 @@ TEST(ComputeArgon2idTest, RefusesWhatLibargon2Refuses) {
     std::size_t salt, tag;
   };
   const Refused rows[] = {
-      {"TagOf3Bytes", {64, 2, 1}, 16, 3},
-      {"SaltOf7Bytes", {64, 2, 1}, 7, 32},
-      {"NoPasses", {64, 0, 1}, 16, 32},
-      {"NoLanes", {64, 2, 0}, 16, 32},
-      {"Under8KiBPerLane", {31, 2, 4}, 16, 32},
+      {"TagOf3Bytes", {64, 2, 1}, 16, 3}, {"SaltOf7Bytes", {64, 2, 1}, 7, 32},      {"NoPasses", {64, 0, 1}, 16, 32},
+      {"NoLanes", {64, 2, 0}, 16, 32},    {"Under8KiBPerLane", {31, 2, 4}, 16, 32},
   };
   for (const Refused& row : rows) {
     SCOPED_TRACE(row.name);
@@ -210,13 +209,14 @@ TEST(ComputeArgon2idTest, RefusesWhatLibargon2Refuses) {
   }
 }
 
-// An allocator that records what it gave and what came back, and whether it came back wiped.
+// An allocator that records what it gave and what came back, and whether it came back wiped. It
+// gives zeroed memory, so that any byte not zero when it comes back was written and left.
 struct Recorder {
   static inline std::size_t given = 0, returned = 0, unwiped = 0;
   static void Reset() { given = returned = unwiped = 0; }
   static void* Allocate(std::size_t bytes) {
     given += bytes;
-    return std::malloc(bytes);
+    return std::calloc(1, bytes);
   }
   static void Release(void* memory, std::size_t bytes) {
     const auto* p = static_cast<const std::uint8_t*>(memory);
