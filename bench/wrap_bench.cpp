@@ -1,6 +1,7 @@
 // Wrapping one stored digest at the default parameters (Argon2id, m=19456, t=2, p=1) on one
 // core, against libargon2's argon2id_hash_raw called directly with the same parameters on the same
-// 32 bytes and a 16-byte salt: the peer, whose time is the floor. The difference is ours (salt
+// 32 bytes and a 16-byte salt: the peer, whose time is the floor. Our own Argon2id (argon2id.h) is
+// timed against the same peer. The difference is ours (salt
 // from getrandom, the digest's text, the PHC string). Verifying a wrapped value against a password
 // is timed beside them, and so is the refusal of a value beyond the limits.
 //
@@ -27,13 +28,19 @@ void WrapDigest(benchmark::State& state) {
 }
 BENCHMARK(WrapDigest)->Name("Wrap/WrapDigest/m=19456,t=2,p=1")->Unit(benchmark::kMillisecond)->MinTime(3);
 
+// libargon2's argon2id_hash_raw (lanes on threads of their own) and our own segment-by-segment
+// Argon2id (the one a host can stop between segments; lanes in turn on the calling thread), same
+// parameters, password and salts. Arguments: memory in KiB, passes, lanes.
+const std::string kText = "9A8C499738971C6E25C1C5558288D28F";
+
 void Argon2idHashRaw(benchmark::State& state) {
-  const std::string text = "9A8C499738971C6E25C1C5558288D28F";
+  const auto m = static_cast<std::uint32_t>(state.range(0)), t = static_cast<std::uint32_t>(state.range(1)),
+             p = static_cast<std::uint32_t>(state.range(2));
   std::array<std::uint8_t, 16> salt{};
   std::array<std::uint8_t, 32> hash;
   for (auto _ : state) {
     ++salt[0];
-    if (argon2id_hash_raw(2, 19456, 1, text.data(), text.size(), salt.data(), salt.size(), hash.data(), hash.size()) !=
+    if (argon2id_hash_raw(t, m, p, kText.data(), kText.size(), salt.data(), salt.size(), hash.data(), hash.size()) !=
         ARGON2_OK) {
       state.SkipWithError("argon2id_hash_raw failed");
       return;
@@ -42,18 +49,17 @@ void Argon2idHashRaw(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(Argon2idHashRaw)->Name("Wrap/argon2id_hash_raw/m=19456,t=2,p=1")->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// Our own segment-by-segment Argon2id (the one a host can stop between segments, on one thread)
-// against argon2id_hash_raw above, same parameters, password and salts.
 void ComputeArgon2id(benchmark::State& state) {
-  const std::string text = "9A8C499738971C6E25C1C5558288D28F";
-  const std::span<const std::uint8_t> password(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  const digest::Argon2Parameters parameters{static_cast<std::uint32_t>(state.range(0)),
+                                            static_cast<std::uint32_t>(state.range(1)),
+                                            static_cast<std::uint32_t>(state.range(2))};
+  const std::span<const std::uint8_t> password(reinterpret_cast<const std::uint8_t*>(kText.data()), kText.size());
   std::array<std::uint8_t, 16> salt{};
   std::array<std::uint8_t, 32> hash;
   for (auto _ : state) {
     ++salt[0];
-    if (digest::ComputeArgon2id({password, salt}, {19456, 2, 1}, hash) != digest::Argon2Result::kHashed) {
+    if (digest::ComputeArgon2id({password, salt}, parameters, hash) != digest::Argon2Result::kHashed) {
       state.SkipWithError("ComputeArgon2id failed");
       return;
     }
@@ -61,7 +67,24 @@ void ComputeArgon2id(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(ComputeArgon2id)->Name("Wrap/ComputeArgon2id/m=19456,t=2,p=1")->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The default parameters, and a value of four lanes (on two cores, libargon2's threads show).
+BENCHMARK(Argon2idHashRaw)
+    ->Name("Wrap/argon2id_hash_raw")
+    ->ArgNames({"m", "t", "p"})
+    ->Args({19456, 2, 1})
+    ->Args({65536, 3, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime();
+BENCHMARK(ComputeArgon2id)
+    ->Name("Wrap/ComputeArgon2id")
+    ->ArgNames({"m", "t", "p"})
+    ->Args({19456, 2, 1})
+    ->Args({65536, 3, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime();
 
 void VerifyWrapped(benchmark::State& state) {
   const auto wrapped = *digest::ParseWrapped(digest::WrapDigest(kDigest));

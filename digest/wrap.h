@@ -1,4 +1,4 @@
-// A stored digest made slow to attack: Argon2id (libargon2, version 19) over the digest's 32
+// A stored digest made slow to attack: Argon2id (version 19) over the digest's 32
 // upper-case hexadecimal characters with a random salt, written as a PHC string under a name of
 // our own:
 //
@@ -6,7 +6,8 @@
 //
 // salt (16 bytes) and hash (32 bytes) in unpadded standard base64. A password is checked against
 // it by digesting the password and running Argon2id over that digest's text with the recorded
-// salt and parameters.
+// salt and parameters. Argon2id is libargon2's, which runs lanes on threads, or, once a host has
+// set a stop check, our own (argon2id.h), which it can stop between segments: the same hash.
 #pragma once
 
 #include <array>

@@ -51,7 +51,7 @@ static int max_passes = 10;
 static MemoryContext argon2_memory = NULL;
 static Size argon2_peak = 0;
 
-/* libargon2's allocator: null, never an error, when the memory cannot be had (a longjmp must not
+/* Argon2id's allocator: null, never an error, when the memory cannot be had (a longjmp must not
  * cross the C++ frames below). */
 static void* argon2_allocate(size_t bytes) {
   void* memory;
