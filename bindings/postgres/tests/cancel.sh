@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A query cancel and a statement_timeout stop a long sealtext_verify part way: SQLSTATE 57014 long
 # before the verification would have ended, the session usable afterwards, and Argon2id's memory
-# context gone. Run by run.sh against its server (PGHOST, PGPORT and PGUSER lead psql to it).
+# context gone. pg_terminate_backend ends the backend as soon (57P01). Run by run.sh against its server (PGHOST, PGPORT and PGUSER lead psql to it).
 #
 #   cancel.sh PSQL DBNAME
 #
@@ -16,6 +16,7 @@ work=$(mktemp -d /tmp/sealtext-cancel.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 sql() { "$psql_bin" -X -q -At -d "$dbname" "$@"; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
 fail() {
   echo "cancel: $*" >&2
   exit 1
@@ -69,23 +70,40 @@ took=$(timed_ms "$work/timeout.out")
 [ "$took" -lt $((whole / 2)) ] || fail "statement_timeout: the statement took ${took} ms of the ${whole} ms uncancelled"
 echo "statement_timeout: 57014 $((took - timeout_ms)) ms after the timeout of ${timeout_ms} ms (uncancelled: ${whole} ms)"
 
-# pg_cancel_backend from another session, once the verification has run a while.
-run_verify cancel "SET application_name = 'sealtext_cancel';" &
-target=$!
-pid=""
-for _ in $(seq 200); do
-  pid=$(sql -c "SELECT pid FROM pg_stat_activity WHERE application_name = 'sealtext_cancel'
-                AND state = 'active' AND query LIKE '%sealtext_verify(''cancelled''%'")
-  [ -z "$pid" ] || break
-  sleep 0.05
-done
-[ -n "$pid" ] || fail "the verification to cancel never showed as active"
-sleep 0.3
-sent=$(sql -F ' ' -c "SELECT pg_cancel_backend(pid), round(extract(epoch FROM clock_timestamp() - query_start) * 1000)
-                      FROM pg_stat_activity WHERE pid = $pid")
-wait "$target"
-[ "${sent%% *}" = t ] || fail "pg_cancel_backend($pid) gave: $sent"
+# Starts the verification in the background as NAME, waits until it has run a while, and calls
+# FUNCTION (pg_cancel_backend or pg_terminate_backend) on its backend from another session. Leaves
+# the ms the statement had run when the call came in $sent_at, and waits for the session's end.
+from_another_session() {
+  local name=$1 function=$2 target pid="" sent
+  run_verify "$name" "SET application_name = 'sealtext_$name';" &
+  target=$!
+  for _ in $(seq 200); do
+    pid=$(sql -c "SELECT pid FROM pg_stat_activity WHERE application_name = 'sealtext_$name'
+                  AND state = 'active' AND query LIKE '%sealtext_verify(''cancelled''%'")
+    [ -z "$pid" ] || break
+    sleep 0.05
+  done
+  [ -n "$pid" ] || fail "$name: the verification never showed as active"
+  sleep 0.3
+  sent=$(sql -F ' ' -c "SELECT $function(pid), round(extract(epoch FROM clock_timestamp() - query_start) * 1000)
+                        FROM pg_stat_activity WHERE pid = $pid")
+  sent_ms=$(now_ms)
+  wait "$target"
+  ended_ms=$(now_ms)
+  [ "${sent%% *}" = t ] || fail "$function($pid) gave: $sent"
+  sent_at=${sent#* }
+}
+
+# pg_cancel_backend: the statement ends in 57014, the session goes on.
+from_another_session cancel pg_cancel_backend
 check_cancelled cancel
 took=$(timed_ms "$work/cancel.out")
 [ "$took" -lt $((whole / 2)) ] || fail "pg_cancel_backend: the statement took ${took} ms of the ${whole} ms uncancelled"
-echo "pg_cancel_backend: 57014 $((took - ${sent#* })) ms after the cancel at ${sent#* } ms (uncancelled: ${whole} ms)"
+echo "pg_cancel_backend: 57014 $((took - sent_at)) ms after the cancel at ${sent_at} ms (uncancelled: ${whole} ms)"
+
+# pg_terminate_backend: the backend ends (57P01); psql sees it go and exits.
+from_another_session terminate pg_terminate_backend
+grep -q '^FATAL:  57P01$' "$work/terminate.err" || fail "pg_terminate_backend: expected 57P01, got: $(cat "$work/terminate.err")"
+took=$((ended_ms - sent_ms))
+[ "$took" -lt $((whole / 2)) ] || fail "pg_terminate_backend: psql ended ${took} ms after it (uncancelled: ${whole} ms)"
+echo "pg_terminate_backend: 57P01 and psql's exit within ${took} ms of the call at ${sent_at} ms (uncancelled: ${whole} ms)"
