@@ -69,22 +69,12 @@ void ComputeArgon2id(benchmark::State& state) {
 }
 
 // The default parameters, and a value of four lanes (on two cores, libargon2's threads show).
-BENCHMARK(Argon2idHashRaw)
-    ->Name("Wrap/argon2id_hash_raw")
-    ->ArgNames({"m", "t", "p"})
-    ->Args({19456, 2, 1})
-    ->Args({65536, 3, 4})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3)
-    ->UseRealTime();
-BENCHMARK(ComputeArgon2id)
-    ->Name("Wrap/ComputeArgon2id")
-    ->ArgNames({"m", "t", "p"})
-    ->Args({19456, 2, 1})
-    ->Args({65536, 3, 4})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3)
-    ->UseRealTime();
+void Argon2idParameters(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"m", "t", "p"})->Args({19456, 2, 1})->Args({65536, 3, 4});
+  b->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+}
+BENCHMARK(Argon2idHashRaw)->Name("Wrap/argon2id_hash_raw")->Apply(Argon2idParameters);
+BENCHMARK(ComputeArgon2id)->Name("Wrap/ComputeArgon2id")->Apply(Argon2idParameters);
 
 void VerifyWrapped(benchmark::State& state) {
   const auto wrapped = *digest::ParseWrapped(digest::WrapDigest(kDigest));

@@ -6,27 +6,19 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "digest/blake2b.h"
+#include "digest/tests/hex.h"
 
 namespace digest {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  std::string text;
-  for (const std::uint8_t b : bytes) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02x", b);
-    text += pair;
-  }
-  return text;
-}
+using digest_test::Hex;
 
 Bytes Filled(std::size_t size, std::uint8_t seed) {
   Bytes bytes(size);

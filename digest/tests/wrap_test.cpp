@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "digest/tests/hex.h"
 #include "platform/tests/error_of.h"
 
 namespace digest {
@@ -15,15 +15,7 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  std::string text;
-  for (const std::uint8_t b : bytes) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02x", b);
-    text += pair;
-  }
-  return text;
-}
+using digest_test::Hex;
 
 // libargon2's own test vector for Argon2id version 19 (its src/test.c): t=2, m=2^16, p=1,
 // "password", "somesalt", and its PHC string "$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$CTFh...".
