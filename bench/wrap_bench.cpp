@@ -1,6 +1,7 @@
 // Wrapping one stored digest at the default parameters (Argon2id, m=19456, t=2, p=1) on one
 // core, against libargon2's argon2id_hash_raw called directly with the same parameters on the same
-// 32 bytes and a 16-byte salt: the peer, whose time is the floor. The difference is ours (salt
+// 32 bytes and a 16-byte salt: the peer, whose time is the floor. Our own Argon2id (argon2id.h) is
+// timed against the same peer. The difference is ours (salt
 // from getrandom, the digest's text, the PHC string). Verifying a wrapped value against a password
 // is timed beside them, and so is the refusal of a value beyond the limits.
 //
@@ -10,8 +11,10 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "digest/argon2id.h"
 #include "digest/digest_text.h"
 #include "digest/wrap.h"
 
@@ -25,13 +28,19 @@ void WrapDigest(benchmark::State& state) {
 }
 BENCHMARK(WrapDigest)->Name("Wrap/WrapDigest/m=19456,t=2,p=1")->Unit(benchmark::kMillisecond)->MinTime(3);
 
+// libargon2's argon2id_hash_raw (lanes on threads of their own) and our own segment-by-segment
+// Argon2id (the one a host can stop between segments; lanes in turn on the calling thread), same
+// parameters, password and salts. Arguments: memory in KiB, passes, lanes.
+const std::string kText = "9A8C499738971C6E25C1C5558288D28F";
+
 void Argon2idHashRaw(benchmark::State& state) {
-  const std::string text = "9A8C499738971C6E25C1C5558288D28F";
+  const auto m = static_cast<std::uint32_t>(state.range(0)), t = static_cast<std::uint32_t>(state.range(1)),
+             p = static_cast<std::uint32_t>(state.range(2));
   std::array<std::uint8_t, 16> salt{};
   std::array<std::uint8_t, 32> hash;
   for (auto _ : state) {
     ++salt[0];
-    if (argon2id_hash_raw(2, 19456, 1, text.data(), text.size(), salt.data(), salt.size(), hash.data(), hash.size()) !=
+    if (argon2id_hash_raw(t, m, p, kText.data(), kText.size(), salt.data(), salt.size(), hash.data(), hash.size()) !=
         ARGON2_OK) {
       state.SkipWithError("argon2id_hash_raw failed");
       return;
@@ -40,7 +49,32 @@ void Argon2idHashRaw(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(Argon2idHashRaw)->Name("Wrap/argon2id_hash_raw/m=19456,t=2,p=1")->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void ComputeArgon2id(benchmark::State& state) {
+  const digest::Argon2Parameters parameters{static_cast<std::uint32_t>(state.range(0)),
+                                            static_cast<std::uint32_t>(state.range(1)),
+                                            static_cast<std::uint32_t>(state.range(2))};
+  const std::span<const std::uint8_t> password(reinterpret_cast<const std::uint8_t*>(kText.data()), kText.size());
+  std::array<std::uint8_t, 16> salt{};
+  std::array<std::uint8_t, 32> hash;
+  for (auto _ : state) {
+    ++salt[0];
+    if (digest::ComputeArgon2id({password, salt}, parameters, hash) != digest::Argon2Result::kHashed) {
+      state.SkipWithError("ComputeArgon2id failed");
+      return;
+    }
+    benchmark::DoNotOptimize(hash.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The default parameters, and a value of four lanes (on two cores, libargon2's threads show).
+void Argon2idParameters(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"m", "t", "p"})->Args({19456, 2, 1})->Args({65536, 3, 4});
+  b->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+}
+BENCHMARK(Argon2idHashRaw)->Name("Wrap/argon2id_hash_raw")->Apply(Argon2idParameters);
+BENCHMARK(ComputeArgon2id)->Name("Wrap/ComputeArgon2id")->Apply(Argon2idParameters);
 
 void VerifyWrapped(benchmark::State& state) {
   const auto wrapped = *digest::ParseWrapped(digest::WrapDigest(kDigest));

@@ -155,6 +155,8 @@ void setWrapAllocator(void* (*allocate)(std::size_t bytes), void (*release)(void
   digest::SetArgon2Allocator(allocate, release);
 }
 
+void setWrapStopCheck(bool (*stopRequested)()) noexcept { digest::SetArgon2StopCheck(stopRequested); }
+
 std::vector<SealtextStoredLine> readStoredSealtexts(std::string_view text, long firstLine, bool fileStart) {
   digest::LineReader reader({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, firstLine, fileStart,
                             digest::kMaxDigestLine);

@@ -108,6 +108,10 @@ int AllocateForArgon2(std::uint8_t** memory, std::size_t bytes) {
 
 void ReleaseForArgon2(std::uint8_t* memory, std::size_t bytes) { releaser(memory, bytes); }
 
+Argon2StopCheck stopCheck = nullptr;
+
+bool StopRequested(void*) { return stopCheck(); }
+
 bool Allowed(const Argon2Parameters& p) noexcept {
   return p.parallelism >= 1 && p.parallelism <= kMaxWrapParallelism && p.iterations >= 1 &&
          p.iterations <= kMaxWrapIterations && p.memoryKiB >= 8 * p.parallelism && p.memoryKiB <= kMaxWrapMemoryKiB &&
@@ -152,11 +156,35 @@ void SetArgon2Allocator(Argon2Allocate allocate, Argon2Release release) noexcept
   releaser = release;
 }
 
+void SetArgon2StopCheck(Argon2StopCheck stopRequested) noexcept { stopCheck = stopRequested; }
+
+namespace {
+
+[[noreturn]] void OutOfMemory(const Argon2Parameters& parameters) {
+  platform::Raise(platform::kOutOfMemory,
+                  "Out of memory: Argon2id could not have its " + std::to_string(parameters.memoryKiB) + " KiB");
+}
+
+// Our own Argon2id, segment by segment, asking the stop check before each segment.
+void StoppableArgon2id(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
+                       const Argon2Parameters& parameters, std::span<std::uint8_t> hash) {
+  switch (ComputeArgon2id({password, salt}, parameters, hash, {allocator, releaser}, {StopRequested, nullptr})) {
+    case Argon2Result::kHashed: return;
+    case Argon2Result::kStopped: platform::Raise(platform::kUserInterrupt, "Argon2id stopped on request");
+    case Argon2Result::kOutOfMemory: OutOfMemory(parameters);
+    case Argon2Result::kRefused: platform::Raise(platform::kInvalidCall, "Argon2id refused its parameters");
+  }
+  platform::Raise(platform::kInvalidCall, "Argon2id gave no result");
+}
+
+}  // namespace
+
 void Argon2idHash(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
                   const Argon2Parameters& parameters, std::span<std::uint8_t> hash, std::uint32_t threads) {
   if (const std::string fault = Argon2ParametersFault(parameters); !fault.empty()) {
     platform::Raise(platform::kInvalidCall, "Argon2id parameters refused: " + fault);
   }
+  if (stopCheck != nullptr) return StoppableArgon2id(password, salt, parameters, hash);
   argon2_context context{};
   context.out = hash.data();
   context.outlen = static_cast<std::uint32_t>(hash.size());
@@ -174,10 +202,7 @@ void Argon2idHash(std::span<const std::uint8_t> password, std::span<const std::u
     context.free_cbk = ReleaseForArgon2;
   }
   const int result = argon2id_ctx(&context);
-  if (result == ARGON2_MEMORY_ALLOCATION_ERROR) {
-    platform::Raise(platform::kOutOfMemory,
-                    "Out of memory: Argon2id could not have its " + std::to_string(parameters.memoryKiB) + " KiB");
-  }
+  if (result == ARGON2_MEMORY_ALLOCATION_ERROR) OutOfMemory(parameters);
   if (result != ARGON2_OK) {
     platform::Raise(platform::kInvalidCall, std::string("Argon2id: ") + argon2_error_message(result));
   }

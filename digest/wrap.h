@@ -1,4 +1,4 @@
-// A stored digest made slow to attack: Argon2id (libargon2, version 19) over the digest's 32
+// A stored digest made slow to attack: Argon2id (version 19) over the digest's 32
 // upper-case hexadecimal characters with a random salt, written as a PHC string under a name of
 // our own:
 //
@@ -6,7 +6,8 @@
 //
 // salt (16 bytes) and hash (32 bytes) in unpadded standard base64. A password is checked against
 // it by digesting the password and running Argon2id over that digest's text with the recorded
-// salt and parameters.
+// salt and parameters. Argon2id is libargon2's, which runs lanes on threads, or, once a host has
+// set a stop check, our own (argon2id.h), which it can stop between segments: the same hash.
 #pragma once
 
 #include <array>
@@ -16,16 +17,11 @@
 #include <string>
 #include <string_view>
 
+#include "digest/argon2id.h"
 #include "digest/digest_text.h"
 #include "platform/error.h"
 
 namespace digest {
-
-struct Argon2Parameters {
-  std::uint32_t memoryKiB = 19456;  // OWASP's recommendation: 19 MiB, 2 passes, 1 lane
-  std::uint32_t iterations = 2;
-  std::uint32_t parallelism = 1;
-};
 
 // What a wrapped value may ask for, so that a stored string cannot cost unbounded memory or time:
 // memory from 8 KiB per lane to 2 GiB, 1 to 16 passes, 1 to 16 lanes, and memory times passes at
@@ -72,13 +68,19 @@ class WrapLimitError : public platform::RuntimeError {
 // Where Argon2id takes its working memory, for a host that accounts for memory itself (a database
 // server); malloc when unset. allocate returns null when it cannot, which is error 7. Both run on
 // the thread that wraps or verifies. Set once, before any Argon2id runs.
-using Argon2Allocate = void* (*)(std::size_t bytes);
-using Argon2Release = void (*)(void* memory, std::size_t bytes);
 void SetArgon2Allocator(Argon2Allocate allocate, Argon2Release release) noexcept;
 
+// A check that lets a host stop a wrap or verify between Argon2id's segments (a database server
+// answering a query cancel): asked on the thread that computes, before each quarter pass of each
+// lane; true ends the computation, its memory released, with error 18. Null (the default): never
+// stopped. Set once, before any Argon2id runs. With a check set, the lanes are computed in turn on
+// that thread, whatever `threads` says.
+using Argon2StopCheck = bool (*)();
+void SetArgon2StopCheck(Argon2StopCheck stopRequested) noexcept;
+
 // Argon2id version 19 of password with salt (at least 8 bytes) into hash, on at most `threads`
-// threads. Error 5 for parameters outside the limits or refused by libargon2, 7 when its memory
-// cannot be had.
+// threads. Error 5 for parameters outside the limits or refused by Argon2id, 7 when its memory
+// cannot be had, 18 when the stop check ended it.
 void Argon2idHash(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
                   const Argon2Parameters& parameters, std::span<std::uint8_t> hash,
                   std::uint32_t threads = kMaxWrapParallelism);

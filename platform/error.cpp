@@ -8,6 +8,7 @@ std::string StandardDescription(std::int32_t number) {
     case kOverflow: return "Overflow";
     case kOutOfMemory: return "Out of memory";
     case kSubscriptOutOfRange: return "Subscript out of range";
+    case kUserInterrupt: return "User interrupt occurred";
     case kDivisionByZero: return "Division by zero";
     case kTypeMismatch: return "Type mismatch";
     case kInvalidPropertyValue: return "Invalid property value";

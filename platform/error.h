@@ -17,6 +17,7 @@ enum ErrorNumber : std::int32_t {
   kOverflow = 6,
   kOutOfMemory = 7,
   kSubscriptOutOfRange = 9,
+  kUserInterrupt = 18,
   kDivisionByZero = 11,
   kTypeMismatch = 13,
   kInvalidPropertyValue = 380,

@@ -61,6 +61,7 @@ SealtextStatus Guarded(SealtextStatus onError5, SealtextFailure* failure, Step s
   } catch (const desklets::SealtextError& e) {
     if (e.number() == 6) return SEALTEXT_TOO_LONG;
     if (e.number() == 7) return SEALTEXT_OUT_OF_MEMORY;
+    if (e.number() == 18) return SEALTEXT_STOPPED;
     if (e.number() == 5) return onError5;
     std::snprintf(failure->description, sizeof failure->description, "digest library error %d", e.number());
   } catch (const std::bad_alloc&) {
@@ -91,6 +92,10 @@ extern "C" SealtextStatus sealtext_bridge_digest(const char* password, size_t le
 extern "C" void sealtext_bridge_set_allocator(void* (*allocate)(size_t bytes),
                                               void (*release)(void* memory, size_t bytes)) {
   desklets::setWrapAllocator(allocate, release);
+}
+
+extern "C" void sealtext_bridge_set_stop_check(bool (*stop_requested)(void)) {
+  desklets::setWrapStopCheck(stop_requested);
 }
 
 extern "C" SealtextStatus sealtext_bridge_verify(const char* password, size_t length, const char* stored,

@@ -6,7 +6,8 @@
  * destroys its objects and returns a status; the C side raises the PostgreSQL error afterwards.
  * No function here allocates through PostgreSQL or throws, and no description names the password;
  * Argon2id's working memory alone comes from the allocator that sealtext.c sets, which returns
- * null rather than raise.
+ * null rather than raise, and a cancel reaches Argon2id through the stop check it sets, which
+ * only reads PostgreSQL's interrupt flags.
  */
 #ifndef SEALTEXT_BRIDGE_H
 #define SEALTEXT_BRIDGE_H
@@ -26,7 +27,8 @@ typedef enum SealtextStatus {
   SEALTEXT_MALFORMED_STORED,  /* error 5 for a stored digest or wrapped value */
   SEALTEXT_OUT_OF_MEMORY,     /* error 7 */
   SEALTEXT_INTERNAL,          /* anything else; the description says what */
-  SEALTEXT_BEYOND_LIMIT       /* a wrapped value asking for more than the limits; the failure says which */
+  SEALTEXT_BEYOND_LIMIT,      /* a wrapped value asking for more than the limits; the failure says which */
+  SEALTEXT_STOPPED            /* the stop check ended Argon2id between two of its segments */
 } SealtextStatus;
 
 enum { SEALTEXT_DIGEST_LENGTH = 32, SEALTEXT_WRAPPED_CAPACITY = 256, SEALTEXT_DESCRIPTION_CAPACITY = 256 };
@@ -49,6 +51,10 @@ typedef struct SealtextLimits {
 
 /* Where Argon2id takes its working memory in this process; allocate returns null when it cannot. */
 void sealtext_bridge_set_allocator(void* (*allocate)(size_t bytes), void (*release)(void* memory, size_t bytes));
+
+/* What Argon2id asks before each of its segments (a quarter pass over one lane); true ends it, its
+ * memory released, with SEALTEXT_STOPPED. It must only read state, never raise. */
+void sealtext_bridge_set_stop_check(bool (*stop_requested)(void));
 
 /* The 32 upper-case hexadecimal digits of a UTF-8 password's digest in the code page. */
 SealtextStatus sealtext_bridge_digest(const char* password, size_t length, int code_page,

@@ -14,8 +14,10 @@
  * and sealtext.max_passes (64 MiB and 10 passes by default, so that 16 verifications at once stay
  * under 1 GiB). A value asking for more is refused before any of its memory is taken. Argon2id runs
  * on the backend's own thread, and its memory comes from a memory context of its own, so that it
- * shows in the server's accounting. libargon2 cannot be interrupted inside a computation: a cancel
- * or statement_timeout is honoured before and after it, so the limits also bound how long it waits.
+ * shows in the server's accounting. A query cancel, statement_timeout or termination stops it
+ * before its next segment (a quarter pass over one lane): the stop check only reads the flags that
+ * PostgreSQL's signal handlers set, the library returns, its memory released, and the error is
+ * then raised here by CHECK_FOR_INTERRUPTS, as PostgreSQL raises it anywhere.
  */
 #include "postgres.h"
 
@@ -49,7 +51,7 @@ static int max_passes = 10;
 static MemoryContext argon2_memory = NULL;
 static Size argon2_peak = 0;
 
-/* libargon2's allocator: null, never an error, when the memory cannot be had (a longjmp must not
+/* Argon2id's allocator: null, never an error, when the memory cannot be had (a longjmp must not
  * cross the C++ frames below). */
 static void* argon2_allocate(size_t bytes) {
   void* memory;
@@ -64,6 +66,14 @@ static void argon2_release(void* memory, size_t bytes) {
   pfree(memory);
 }
 
+/* Whether CHECK_FOR_INTERRUPTS would now end the statement or the backend: a query cancel (also
+ * how statement_timeout arrives) or a termination, while interrupts are not held off. Other
+ * pending interrupts (a barrier, a memory context log) are left for the next check. */
+static bool argon2_stop_requested(void) {
+  return InterruptPending && InterruptHoldoffCount == 0 && CritSectionCount == 0 &&
+         (ProcDiePending || (QueryCancelPending && QueryCancelHoldoffCount == 0));
+}
+
 void _PG_init(void) {
   DefineCustomIntVariable("sealtext.max_memory_kib",
                           "The most memory a wrapped stored value may ask sealtext_verify to take.",
@@ -74,6 +84,7 @@ void _PG_init(void) {
                           NULL, NULL, NULL);
   MarkGUCPrefixReserved("sealtext");
   sealtext_bridge_set_allocator(argon2_allocate, argon2_release);
+  sealtext_bridge_set_stop_check(argon2_stop_requested);
 }
 
 /* A memory context for the Argon2id of one call, under the call's own. */
@@ -126,6 +137,12 @@ static void report_failure(SealtextStatus status, int code_page, const SealtextF
       break;
     case SEALTEXT_INTERNAL:
       ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("sealtext failed: %s", failure->description),
+                      errhidestmt(true), errhidecontext(true)));
+      break;
+    case SEALTEXT_STOPPED:
+      /* The stop check saw a cancel or termination pending: PostgreSQL raises its own error. */
+      CHECK_FOR_INTERRUPTS();
+      ereport(ERROR, (errcode(ERRCODE_QUERY_CANCELED), errmsg("canceling statement: sealtext was stopped"),
                       errhidestmt(true), errhidecontext(true)));
       break;
     case SEALTEXT_BEYOND_LIMIT:

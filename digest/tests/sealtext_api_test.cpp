@@ -556,9 +556,13 @@ struct CountingAllocator {
     largest = std::max(largest, bytes);
     return refuse ? nullptr : std::malloc(bytes);
   }
-  static void Release(void* memory, std::size_t) { std::free(memory); }
+  static inline std::size_t released = 0;
+  static void Release(void* memory, std::size_t) {
+    ++released;
+    std::free(memory);
+  }
   CountingAllocator() {
-    calls = largest = 0;
+    calls = largest = released = 0;
     refuse = false;
     desklets::setWrapAllocator(Allocate, Release);
   }
@@ -591,6 +595,49 @@ TEST(WrapLimitsTest, LanesComputedInTurnOnOneThreadGiveTheSameHash) {
   oneThread.threads = 1;
   EXPECT_TRUE(desklets::verifySealtext(u"password", wrapped, 936, oneThread));
   EXPECT_FALSE(desklets::verifySealtext(u"passwore", wrapped, 936, oneThread));
+}
+
+// Sets a stop check for one test, answering what `stop` says, and counting the questions.
+struct StopCheck {
+  static inline bool stop = false;
+  static inline int asked = 0;
+  static bool Requested() {
+    ++asked;
+    return stop;
+  }
+  StopCheck() {
+    stop = false;
+    asked = 0;
+    desklets::setWrapStopCheck(Requested);
+  }
+  ~StopCheck() { desklets::setWrapStopCheck(nullptr); }
+};
+
+// Values wrapped without a stop check verify the same with one (Argon2id then runs segment by
+// segment on this thread), the check asked before each quarter pass of each lane.
+TEST(WrapStopCheckTest, ValuesVerifyTheSameWithACheckSet) {
+  std::vector<std::string> wrapped;
+  for (const desklets::WrapParameters parameters : {desklets::WrapParameters{}, desklets::WrapParameters{256, 3, 4}}) {
+    wrapped.push_back(desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", parameters));
+  }
+  const StopCheck check;
+  EXPECT_TRUE(desklets::verifySealtext(u"password", wrapped[0]));
+  EXPECT_EQ(StopCheck::asked, 2 * 4 * 1);
+  EXPECT_TRUE(desklets::verifySealtext(u"password", wrapped[1]));
+  EXPECT_EQ(StopCheck::asked, 2 * 4 * 1 + 3 * 4 * 4);
+  EXPECT_FALSE(desklets::verifySealtext(u"passwore", wrapped[1]));
+}
+
+TEST(WrapStopCheckTest, AStopIsError18ForVerifyAndWrapAndTheAllocatorGetsItsMemoryBack) {
+  const std::string stored = desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", kQuick);
+  const CountingAllocator allocator;
+  const StopCheck check;
+  StopCheck::stop = true;
+  EXPECT_EQ(ErrorOf([&] { desklets::verifySealtextUtf8("Hunter2", stored); }, "Hunter2"), 18);
+  EXPECT_EQ(ErrorOf([] { desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", kQuick); }), 18);
+  EXPECT_EQ(StopCheck::asked, 2);
+  EXPECT_EQ(CountingAllocator::calls, 2u);
+  EXPECT_EQ(CountingAllocator::released, 2u);
 }
 
 }  // namespace

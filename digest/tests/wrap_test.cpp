@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "digest/tests/hex.h"
 #include "platform/tests/error_of.h"
 
 namespace digest {
@@ -15,15 +15,7 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  std::string text;
-  for (const std::uint8_t b : bytes) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02x", b);
-    text += pair;
-  }
-  return text;
-}
+using digest_test::Hex;
 
 // libargon2's own test vector for Argon2id version 19 (its src/test.c): t=2, m=2^16, p=1,
 // "password", "somesalt", and its PHC string "$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$CTFh...".
@@ -69,6 +61,31 @@ TEST(Argon2ParametersTest, LimitsAreInclusive) {
               Argon2idHash(Bytes("x"), Bytes("somesalt"), {64, 0, 1}, hash);
             }),
             5);
+}
+
+// With a stop check set, Argon2id runs segment by segment on our own code: the same hash as
+// libargon2's, and a stop is error 18 whether it comes before the first segment or later.
+TEST(Argon2StopCheckTest, SameHashAndAStopIsError18) {
+  struct Reset {
+    ~Reset() { SetArgon2StopCheck(nullptr); }
+  } reset;
+  static int asked;
+  static int stopAt;
+  SetArgon2StopCheck([] { return ++asked >= stopAt; });
+  asked = 0;
+  stopAt = 1000;
+  std::array<std::uint8_t, 32> hash;
+  Argon2idHash(Bytes("password"), Bytes("somesalt"), {65536, 2, 1}, hash);
+  EXPECT_EQ(Hex(hash), "09316115d5cf24ed5a15a31a3ba326e5cf32edc24702987c02b6566f61913cf7");
+  EXPECT_EQ(asked, 8);
+  const DigestBytes digest = *ParseDigestText("9A8C499738971C6E25C1C5558288D28F");
+  const WrappedDigest wrapped = WrapDigestWithSalt(digest, {64, 2, 1}, {});
+  for (const int at : {1, 5}) {
+    asked = 0;
+    stopAt = at;
+    EXPECT_EQ(platform::ErrorOf([&] { VerifyWrapped(digest, wrapped); }), platform::kUserInterrupt) << at;
+    EXPECT_EQ(asked, at);
+  }
 }
 
 }  // namespace

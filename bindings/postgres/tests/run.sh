@@ -55,6 +55,9 @@ if [ "$regress_status" != 0 ]; then
   exit "$regress_status"
 fi
 
+# A cancel and a statement_timeout stop a long verification part way.
+"$here/cancel.sh" "$pg_temp_bindir/psql" sealtext_regress
+
 # Every failing statement in errors.sql carries a password with "Hunter2" in it. The server logs
 # those errors (log_min_messages is warning), but with neither the statement nor its context.
 log=$pg_temp_dir/server.log

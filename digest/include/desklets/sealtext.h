@@ -30,7 +30,7 @@ namespace desklets {
 
 // A password the digest cannot take: number 6 when its code-page form has 32,768 bytes or more,
 // 5 for an unknown code page, a malformed stored value or a bad argument, 7 when Argon2id cannot
-// have its memory (out of memory).
+// have its memory (out of memory), 18 when the host's stop check ended it (setWrapStopCheck).
 class DESKLETS_EXPORT SealtextError : public std::runtime_error {
  public:
   SealtextError(int number, const std::string& description);
@@ -174,5 +174,13 @@ DESKLETS_EXPORT bool verifySealtextUtf8(std::string_view password, std::string_v
 // both run on the thread that wraps or verifies. Set it once, before any wrapping or verification.
 DESKLETS_EXPORT void setWrapAllocator(void* (*allocate)(std::size_t bytes),
                                       void (*release)(void* memory, std::size_t bytes)) noexcept;
+
+// A check that lets a host stop a wrap or verification part way (a database server answering a
+// query cancel). It is asked on the thread that computes, before each quarter pass over each lane
+// of Argon2id; when it returns true the computation ends there, its memory released, with
+// SealtextError 18 ("User interrupt occurred"). It must not throw or jump out. With a check set,
+// Argon2id runs on the calling thread alone (lanes in turn) and gives the same hash. Null, the
+// default: never stopped. Set it once, before any wrapping or verification.
+DESKLETS_EXPORT void setWrapStopCheck(bool (*stopRequested)()) noexcept;
 
 }  // namespace desklets
