@@ -182,11 +182,9 @@ BatchPath PathFromEnvironment() {
   platform::Raise(platform::kInvalidCall);
 }
 
-void WriteTextsScalar(std::span<const BatchDigest> results, char* texts) {
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    WriteDigestText(results[i].ChainWords,
-                    std::span<char, kDigestTextLength>(texts + kDigestTextLength * i, kDigestTextLength));
-  }
+template <std::size_t stride>
+void WriteScalar(std::span<const BatchDigest> results, char* texts) {
+  for (std::size_t i = 0; i < results.size(); ++i) lanes::WriteTextAt<stride>(results[i], texts, i);
 }
 
 bool NarrowAsciiScalar(std::u16string_view text, std::uint8_t* out) {
@@ -265,7 +263,18 @@ void WriteDigestTexts(std::span<const BatchDigest> results, std::span<char> text
     case BatchPath::Avx512: lanes::WriteTextsAvx512(results, texts.data()); break;
     case BatchPath::Avx2: lanes::WriteTextsAvx2(results, texts.data()); break;
 #endif
-    default: WriteTextsScalar(results, texts.data()); break;
+    default: WriteScalar<kDigestTextLength>(results, texts.data()); break;
+  }
+}
+
+void WriteDigestLines(std::span<const BatchDigest> results, std::span<char> lines, BatchPath path) {
+  if (lines.size() / kDigestLineLength < results.size()) platform::Raise(platform::kInvalidCall);
+  switch (ResolveBatchPath(path)) {
+#if DESKLETS_DIGEST_LANES
+    case BatchPath::Avx512: lanes::WriteLinesAvx512(results, lines.data()); break;
+    case BatchPath::Avx2: lanes::WriteLinesAvx2(results, lines.data()); break;
+#endif
+    default: WriteScalar<kDigestLineLength>(results, lines.data()); break;
   }
 }
 

@@ -18,6 +18,8 @@ namespace digest {
 
 using DigestBytes = std::array<std::uint8_t, 16>;
 inline constexpr std::size_t kDigestTextLength = 32;
+// A digest text and its line ending, "\n": the lines the command writes.
+inline constexpr std::size_t kDigestLineLength = kDigestTextLength + 1;
 
 // The bytes of the chaining words in the order the text shows them.
 DigestBytes DigestBytesOf(const std::array<Word, 4>& words) noexcept;

@@ -55,13 +55,24 @@ void DigestShortAvx512(std::span<const std::span<const std::uint8_t>> messages, 
 alignas(16) inline constexpr char kHexDigits[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
                                                     '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
 
-inline std::span<char, kDigestTextLength> TextAt(char* texts, std::size_t i) {
-  return std::span<char, kDigestTextLength>(texts + kDigestTextLength * i, kDigestTextLength);
+// The i-th text of texts written `stride` characters apart: 32 for texts, 33 for lines, whose
+// ending is written after it.
+template <std::size_t stride = kDigestTextLength>
+std::span<char, kDigestTextLength> TextAt(char* texts, std::size_t i) {
+  return std::span<char, kDigestTextLength>(texts + stride * i, kDigestTextLength);
+}
+// Writes the i-th text at texts, `stride` characters apart, and the line ending of a line.
+template <std::size_t stride>
+void WriteTextAt(const BatchDigest& result, char* texts, std::size_t i) {
+  WriteDigestText(result.ChainWords, TextAt<stride>(texts, i));
+  if constexpr (stride == kDigestLineLength) texts[stride * i + kDigestTextLength] = '\n';
 }
 
-// WriteDigestTexts and NarrowAscii of batch.h on one instruction set each.
+// WriteDigestTexts, WriteDigestLines and NarrowAscii of batch.h on one instruction set each.
 void WriteTextsAvx2(std::span<const BatchDigest> results, char* texts);
 void WriteTextsAvx512(std::span<const BatchDigest> results, char* texts);
+void WriteLinesAvx2(std::span<const BatchDigest> results, char* lines);
+void WriteLinesAvx512(std::span<const BatchDigest> results, char* lines);
 bool NarrowAsciiAvx2(std::u16string_view text, std::uint8_t* out);
 bool NarrowAsciiAvx512(std::u16string_view text, std::uint8_t* out);
 

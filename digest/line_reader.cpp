@@ -73,7 +73,7 @@ LineReader::LineReader(std::span<const std::uint8_t> bytes, long firstLine, bool
 
 LineReader::~LineReader() { explicit_bzero(buffer_.get(), end_); }
 
-bool LineReader::Next(Line& line) {
+bool LineReader::NextFound(Line& line) {
   std::uint8_t* const buffer = buffer_.get();
   if (atStart_) {
     const std::size_t have = end_ - begin_;

@@ -8,6 +8,7 @@
 // reader ends: they may be passwords.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,7 +42,25 @@ class LineReader {
   // The next line that is complete in the buffer, or the last one without an ending once the
   // input has ended. False when more input is needed or none is left. The line's bytes stay in
   // place until the next Fill.
-  bool Next(Line& line);
+  bool Next(Line& line) {
+    // Most lines: their end is among the newlines already found, one bit away (inline, as the
+    // command reads millions of lines).
+    if (!atStart_ && !discarding_ && begin_ - windowStart_ < 64) {
+      const std::uint64_t after = newlines_ >> (begin_ - windowStart_);
+      if (after != 0) {
+        const std::size_t newline = begin_ + static_cast<std::size_t>(std::countr_zero(after));
+        std::size_t length = newline - begin_;
+        // Only a line that ended in "\n" can end in "\r\n".
+        if (length > 0 && buffer_[newline - 1] == '\r') --length;
+        if (length <= maxLine_) {
+          line = {{buffer_.get() + begin_, length}, ++lineNumber_, false, allAscii_};
+          begin_ = newline + 1;
+          return true;
+        }
+      }
+    }
+    return NextFound(line);
+  }
   // Whether Fill would return without waiting: input is waiting, or the input has ended.
   bool InputReady() const;
   // Reads what the input has, waiting for some. Returns false at the end of the input or on a
@@ -54,6 +73,8 @@ class LineReader {
   std::uint64_t bytesRead() const { return bytesRead_; }
 
  private:
+  // Next, wherever the line's end is.
+  bool NextFound(Line& line);
   // The first "\n" at or after buffer offset `from` among the bytes read, or null.
   const std::uint8_t* FindNewline(std::size_t from);
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "platform/error.h"
 
@@ -88,7 +89,12 @@ void MD5::BatchIntoBuffer(std::span<const Text> passwords, std::span<char> texts
   };
   for (std::size_t i = 0; i < passwords.size(); ++i) {
     if (batch.Full()) digest(i);
-    batch.Add(std::u16string_view(passwords[i]), static_cast<long>(i));
+    if constexpr (std::is_same_v<Text, std::string_view>) {
+      batch.AddUtf8({reinterpret_cast<const std::uint8_t*>(passwords[i].data()), passwords[i].size()},
+                    static_cast<long>(i));
+    } else {
+      batch.Add(std::u16string_view(passwords[i]), static_cast<long>(i));
+    }
   }
   digest(passwords.size());
 }
@@ -133,6 +139,11 @@ void MD5::GetSealtextBatch(std::span<const std::u16string_view> Passwords, std::
 
 void MD5::GetSealtextBatch(std::span<const std::u16string> Passwords, std::span<char> Texts,
                            std::span<std::int32_t> Errors, BatchPath path) {
+  BatchIntoBuffer(Passwords, Texts, Errors, path);
+}
+
+void MD5::GetSealtextBatchUtf8(std::span<const std::string_view> Passwords, std::span<char> Texts,
+                               std::span<std::int32_t> Errors, BatchPath path) {
   BatchIntoBuffer(Passwords, Texts, Errors, path);
 }
 

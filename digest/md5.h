@@ -58,6 +58,10 @@ class MD5 : public platform::Object {
                         std::span<std::int32_t> Errors, BatchPath path = BatchPath::Auto);
   void GetSealtextBatch(std::span<const std::u16string> Passwords, std::span<char> Texts,
                         std::span<std::int32_t> Errors, BatchPath path = BatchPath::Auto);
+  // The buffer form for passwords in UTF-8: an ASCII one is digested where it lies, with no copy;
+  // one that is not UTF-8 fails alone with error 5.
+  void GetSealtextBatchUtf8(std::span<const std::string_view> Passwords, std::span<char> Texts,
+                            std::span<std::int32_t> Errors, BatchPath path = BatchPath::Auto);
 
   // The engine as the last GetSealtext left it: chaining words hold its digest, the block buffer is
   // wiped.

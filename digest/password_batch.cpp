@@ -71,6 +71,7 @@ void PasswordBatch::Push(const PasswordOutcome& outcome, std::span<const std::ui
   }
   entries_.push_back({outcome.tag, outcome.error, outcome.fault, note});
   messages_.push_back(message);
+  if (outcome.error != 0 || note != 0) ++flagged_;
 }
 
 void PasswordBatch::Add(std::u16string_view password, long tag) {
@@ -170,21 +171,27 @@ void PasswordBatch::DigestTexts(std::span<char> texts, std::span<std::int32_t> e
   }
 }
 
-void PasswordBatch::DigestAdded(char* texts) {
+void PasswordBatch::DigestAdded(char* texts, bool lines) {
   const std::span<BatchDigest> results(results_.data(), entries_.size());
   DigestBatch(messages_, results, initialValues_, path_);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].error == 0) entries_[i].error = results[i].Error;
+    if (entries_[i].error != 0 || results[i].Error == 0) continue;
+    entries_[i].error = results[i].Error;
+    if (entries_[i].note == 0) ++flagged_;
   }
-  WriteDigestTexts(results, std::span(texts, kDigestTextLength * results.size()), path_);
+  if (!lines && texts == texts_.get()) textsWritten_ = results.size();
+  if (lines) WriteDigestLines(results, std::span(texts, kDigestLineLength * results.size()), path_);
+  else WriteDigestTexts(results, std::span(texts, kDigestTextLength * results.size()), path_);
 }
 
 void PasswordBatch::Clear() noexcept {
   explicit_bzero(arena_.get(), arenaUsed_);
   explicit_bzero(results_.data(), entries_.size() * sizeof(BatchDigest));
-  explicit_bzero(texts_.get(), entries_.size() * kDigestTextLength);
+  explicit_bzero(texts_.get(), textsWritten_ * kDigestTextLength);
+  textsWritten_ = 0;
   arenaUsed_ = 0;
   entries_.clear();
+  flagged_ = 0;
   notes_.clear();
   messages_.clear();
 }

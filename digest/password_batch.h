@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@
 #include "digest/code_page.h"
 #include "digest/digest_text.h"
 #include "digest/engine.h"
+#include "platform/error.h"
 
 namespace digest {
 
@@ -80,6 +82,8 @@ class PasswordBatch {
   // Each Add on a Full() batch is error 5 (nothing is added).
 
   bool empty() const { return entries_.empty(); }
+  // Passwords added since the last Digest.
+  std::size_t size() const { return entries_.size(); }
   // Whether Digest must run before the next Add.
   bool Full() const { return entries_.size() == kMaxPasswords || kArenaSize - arenaUsed_ < kMaxAppendCount; }
 
@@ -95,6 +99,13 @@ class PasswordBatch {
   // 32 zero bytes and its error number. Then wipes the batch. Error 5, with nothing digested or
   // wiped, when either buffer is too small for what was added.
   void DigestTexts(std::span<char> texts, std::span<std::int32_t> errors);
+  // Digests what was added since the last call as lines of text, in the order added: for each
+  // password its 32 upper-case digits and "\n", for one that failed "\n" alone; and hands the
+  // outcome of each password that failed or lost characters to onNoted(const PasswordOutcome&)
+  // (its text empty), in order. Returns the length of the lines: lines must hold 33 characters a
+  // password (error 5, nothing digested or wiped, when it does not). Then wipes the batch.
+  template <class OnNoted>
+  std::size_t DigestLines(std::span<char> lines, OnNoted&& onNoted);
 
  private:
   static constexpr std::size_t kArenaSize = std::size_t{1} << 20;
@@ -105,8 +116,11 @@ class PasswordBatch {
   void AddFailed(const PasswordOutcome& outcome);
   void Push(const PasswordOutcome& outcome, std::span<const std::uint8_t> message);
   void Convert(std::u16string_view text, PasswordOutcome outcome);
-  // Digests the passwords added and writes their texts at texts (32 characters each).
-  void DigestAdded(char* texts);
+  // Digests the passwords added and writes their texts at texts (32 characters each), or their
+  // lines (33 each).
+  void DigestAdded(char* texts, bool lines = false);
+  // The outcome of entry i, whose text is `text`.
+  PasswordOutcome OutcomeOf(std::size_t i, std::string_view text) const;
   void Clear() noexcept;
   // Wipes the batch when a digest call ends, however it ends.
   struct ClearOnExit {
@@ -132,34 +146,70 @@ class PasswordBatch {
     std::string description;
   };
   std::vector<Entry> entries_;
+  std::size_t flagged_ = 0;  // entries that failed or have a note
   std::vector<Note> notes_;
   std::vector<std::span<const std::uint8_t>> messages_;
   std::vector<BatchDigest> results_;
   std::unique_ptr<std::uint8_t[]> arena_;  // converted passwords, wiped after every batch
   std::size_t arenaUsed_ = 0;
   std::unique_ptr<char[]> texts_;  // Digest's digest texts, wiped after every batch
+  std::size_t textsWritten_ = 0;
 };
+
+inline PasswordOutcome PasswordBatch::OutcomeOf(std::size_t i, std::string_view text) const {
+  const Entry& entry = entries_[i];
+  const Note* note = entry.note != 0 ? &notes_[entry.note - 1] : nullptr;
+  PasswordOutcome outcome;
+  outcome.tag = entry.tag;
+  outcome.error = entry.error;
+  outcome.fault = entry.fault;
+  outcome.size = note != nullptr ? note->size : 0;
+  outcome.replaced = note != nullptr ? note->replaced : 0;
+  outcome.description = note != nullptr ? std::string_view(note->description) : std::string_view();
+  outcome.digest = entry.error == 0 ? &results_[i] : nullptr;
+  outcome.text = text;
+  return outcome;
+}
 
 template <class OnOutcome>
 void PasswordBatch::Digest(OnOutcome&& onOutcome) {
   if (entries_.empty()) return;
   const ClearOnExit clear{*this};
   DigestAdded(texts_.get());
-  PasswordOutcome outcome;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const std::string_view text(texts_.get() + kDigestTextLength * i, kDigestTextLength);
+    const PasswordOutcome outcome = OutcomeOf(i, entries_[i].error == 0 ? text : std::string_view());
+    onOutcome(outcome);
+  }
+}
+
+template <class OnNoted>
+std::size_t PasswordBatch::DigestLines(std::span<char> lines, OnNoted&& onNoted) {
+  if (lines.size() / kDigestLineLength < entries_.size()) {
+    platform::Raise(platform::kInvalidCall, "The buffer is too small for the lines of the batch");
+  }
+  if (entries_.empty()) return 0;
+  const ClearOnExit clear{*this};
+  DigestAdded(lines.data(), true);
+  if (flagged_ == 0) return kDigestLineLength * entries_.size();
+  // Each line was written in its place; a failed one is its ending alone, which moves the lines
+  // after it up.
+  std::size_t end = 0;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& entry = entries_[i];
-    outcome.tag = entry.tag;
-    outcome.error = entry.error;
-    outcome.fault = entry.fault;
-    const Note* note = entry.note != 0 ? &notes_[entry.note - 1] : nullptr;
-    outcome.size = note != nullptr ? note->size : 0;
-    outcome.replaced = note != nullptr ? note->replaced : 0;
-    outcome.description = note != nullptr ? std::string_view(note->description) : std::string_view();
-    outcome.digest = entry.error == 0 ? &results_[i] : nullptr;
-    outcome.text = entry.error == 0 ? std::string_view(texts_.get() + kDigestTextLength * i, kDigestTextLength)
-                                    : std::string_view();
-    onOutcome(static_cast<const PasswordOutcome&>(outcome));
+    if (entry.error != 0 || entry.note != 0) {
+      const PasswordOutcome outcome = OutcomeOf(i, {});
+      onNoted(outcome);
+    }
+    if (entry.error != 0) {
+      lines[end++] = '\n';
+      continue;
+    }
+    if (end != kDigestLineLength * i)
+      std::memmove(lines.data() + end, lines.data() + kDigestLineLength * i, kDigestLineLength);
+    end += kDigestLineLength;
   }
+  return end;
 }
 
 }  // namespace digest

@@ -98,6 +98,11 @@ void Sealtext::digestMany(std::span<const std::u16string_view> passwords, std::s
   Translated([&] { d->md5.GetSealtextBatch(passwords, texts, errors); });
 }
 
+void Sealtext::digestManyUtf8(std::span<const std::string_view> passwords, std::span<char> texts,
+                              std::span<int> errors) {
+  Translated([&] { d->md5.GetSealtextBatchUtf8(passwords, texts, errors); });
+}
+
 std::u16string sealtext(std::u16string_view password) { return Sealtext().digest(password); }
 
 std::string wrapSealtext(std::string_view storedDigest, const WrapParameters& parameters) {

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "gauge/gaugelet.h"
+#include "host/qtgui/colours.h"
+#include "host/stock_constituents.h"
 #include "widgets/holder.h"
 
 namespace desklets {
@@ -121,7 +123,9 @@ bool GaugeletWidget::restoreState(const QByteArray& state, QString* error) { ret
 
 // As QProgressBar's: seven lines of the percentage's font wide, one line and a margin high.
 QSize GaugeletWidget::sizeHint() const {
-  const QFontMetrics metrics(d->control().widgetOf(gauge::kTextLabelName)->font());
+  // The percentage's font as the label draws it, whether the bar draws the label or a QLabel does.
+  auto& label = d->control().Named<host::LabelConstituent>(gauge::kTextLabelName);
+  const QFontMetrics metrics(host::qtgui::FontFrom(label.font).resolve(d->control().font()));
   const int line = std::max(9, metrics.height());
   return {line * 7 + 6, metrics.height() + 8};
 }

@@ -21,9 +21,8 @@ using host::qt::QtControl;
 ControlHolder::ControlHolder(Host& host, QWidget& owner, std::string defaultName, ControlFactory factory)
     : host_(HostAccess::Of(host)), owner_(owner), defaultName_(std::move(defaultName)), factory_(std::move(factory)) {
   control_ = new QtControl(host_.qt, defaultName_, factory_(), &owner);
-  // Code around a widget of this library finds the constituents' widgets by name (findChild), as
-  // it always could: each constituent keeps a widget of its own here.
-  control_->GiveWidgets();
+  // The constituents that only draw are drawn by the control's widget; code that looks for their
+  // widgets by name asks for them first (constituentWidget).
   host_.listeners[control_] = this;
   control_->Listen(this);
   try {

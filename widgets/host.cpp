@@ -74,4 +74,12 @@ void Host::setToday(std::function<QDate()> today) {
   };
 }
 
+QWidget* constituentWidget(QWidget& widget, const QString& name) {
+  // A bar's or a field's control is its one child.
+  for (QObject* child : widget.children()) {
+    if (auto* control = dynamic_cast<host::qt::QtControl*>(child)) return control->widgetOf(name.toStdString());
+  }
+  return nullptr;
+}
+
 }  // namespace desklets

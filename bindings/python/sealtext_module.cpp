@@ -1,12 +1,15 @@
 // The Python module sealtext._sealtext: a thin shell over <desklets/sealtext.h>.
 //
-// Passwords arrive as Python str objects. Their UTF-16 code units are copied into buffers of our own
-// that are wiped before they are freed (a str itself cannot be wiped), and the digest library works
-// on those copies, with the interpreter lock released wherever the work takes long.
+// Passwords arrive as Python str objects. Many at once, ASCII strs are read where they lie (the
+// library digests them in place, with no copy made). Otherwise their UTF-16 code units are copied
+// into buffers of our own that are wiped before they are freed (a str itself cannot be wiped), and
+// the digest library works on those copies, with the interpreter lock released wherever the work
+// takes long.
 #include <desklets/sealtext.h>
 
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -206,7 +209,9 @@ py::list digestMany(const py::handle& passwords, const py::handle& codePageArgum
   {
     py::gil_scoped_release unlocked;
     std::vector<std::u16string_view> views;
+    std::vector<std::string_view> asciiViews;
     views.reserve(std::min(kSlice, count));
+    asciiViews.reserve(std::min(kSlice, count));
     // The library writes a slice's digest texts here, and each is copied into its str.
     struct Texts {
       std::vector<char> texts;
@@ -215,16 +220,28 @@ py::list digestMany(const py::handle& passwords, const py::handle& codePageArgum
     } slice{std::vector<char>(kDigestLength * std::min(kSlice, count)), std::vector<int>(std::min(kSlice, count))};
     for (std::size_t first = 0; first < count; first += kSlice) {
       const std::size_t size = std::min(kSlice, count - first);
-      std::size_t units = 0;
-      for (std::size_t i = first; i < first + size; ++i) units += maxUnits(item[i]);
-      Utf16Passwords buffer;
-      buffer.reserve(units);
-      views.clear();
-      for (std::size_t i = first; i < first + size; ++i) {
-        const std::size_t start = buffer.append(item[i]);
-        views.push_back(buffer.view(start, buffer.size()));
+      const auto strs = std::span(item + first, size);
+      if (std::all_of(strs.begin(), strs.end(), [](PyObject* text) { return PyUnicode_IS_COMPACT_ASCII(text); })) {
+        // Most slices: ASCII strs, which are their own UTF-8 and are read where they lie, with no
+        // copy of the passwords made.
+        asciiViews.clear();
+        for (PyObject* text : strs) {
+          asciiViews.emplace_back(static_cast<const char*>(PyUnicode_DATA(text)),
+                                  static_cast<std::size_t>(PyUnicode_GET_LENGTH(text)));
+        }
+        sealtext.digestManyUtf8(asciiViews, slice.texts, slice.errors);
+      } else {
+        std::size_t units = 0;
+        for (PyObject* text : strs) units += maxUnits(text);
+        Utf16Passwords buffer;
+        buffer.reserve(units);
+        views.clear();
+        for (PyObject* text : strs) {
+          const std::size_t start = buffer.append(text);
+          views.push_back(buffer.view(start, buffer.size()));
+        }
+        sealtext.digestMany(views, slice.texts, slice.errors);
       }
-      sealtext.digestMany(views, slice.texts, slice.errors);
       for (std::size_t j = 0; j < size; ++j) {
         if (slice.errors[j] != 0) {
           failed[first + j] = true;

@@ -146,29 +146,41 @@ TEST_P(BatchTest, SameMessageTwiceAndSpansThatDiffer) {
 
 // 0 to 9 texts, so that each path's whole vectors (2 or 4 texts) and its tail are used; each text
 // is checked against an independent byte-by-byte formatting, and nothing is written past them.
+// Texts lie 32 characters apart; lines 33, each text followed by "\n".
 TEST_P(BatchTest, DigestTextsAreEachResultsOwn) {
-  for (std::size_t count = 0; count <= 9; ++count) {
-    std::vector<BatchDigest> results(count);
-    for (auto& result : results) {
-      for (auto& word : result.ChainWords) word = static_cast<Word>(random_());
+  struct Form {
+    const char* name;
+    std::size_t stride;
+    void (*write)(std::span<const BatchDigest>, std::span<char>, BatchPath);
+  };
+  for (const Form& form :
+       {Form{"texts", kDigestTextLength, WriteDigestTexts}, Form{"lines", kDigestLineLength, WriteDigestLines}}) {
+    SCOPED_TRACE(form.name);
+    for (std::size_t count = 0; count <= 9; ++count) {
+      std::vector<BatchDigest> results(count);
+      for (auto& result : results) {
+        for (auto& word : result.ChainWords) word = static_cast<Word>(random_());
+      }
+      if (count > 0) results[count / 2].ChainWords = {0x0A0A0A0A, 0xFFFFFFFF, 0x00000000, 0x0F1E2D3C};
+      std::vector<char> texts(form.stride * count + 1, '#');
+      form.write(results, texts, GetParam());
+      for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(
+            std::string(texts.data() + form.stride * i, form.stride),
+            digest_test::UpperHex(DigestOf(results[i].ChainWords)) + (form.stride > kDigestTextLength ? "\n" : ""))
+            << "text " << i << " of " << count;
+      }
+      if (count > 0) {
+        EXPECT_EQ(std::string(texts.data() + form.stride * (count / 2), kDigestTextLength),
+                  "0A0A0A0AFFFFFFFF000000003C2D1E0F");
+      }
+      EXPECT_EQ(texts.back(), '#') << count << " texts";
     }
-    if (count > 0) results[count / 2].ChainWords = {0x0A0A0A0A, 0xFFFFFFFF, 0x00000000, 0x0F1E2D3C};
-    std::vector<char> texts(kDigestTextLength * count + 1, '#');
-    WriteDigestTexts(results, texts, GetParam());
-    for (std::size_t i = 0; i < count; ++i) {
-      EXPECT_EQ(std::string(texts.data() + kDigestTextLength * i, kDigestTextLength),
-                digest_test::UpperHex(DigestOf(results[i].ChainWords)))
-          << "text " << i << " of " << count;
-    }
-    if (count > 0) {
-      EXPECT_EQ(std::string(texts.data() + kDigestTextLength * (count / 2), kDigestTextLength),
-                "0A0A0A0AFFFFFFFF000000003C2D1E0F");
-    }
-    EXPECT_EQ(texts.back(), '#') << count << " texts";
+    std::vector<BatchDigest> two(2);
+    std::vector<char> tooSmall(2 * form.stride - 1, '#');
+    EXPECT_EQ(platform::ErrorOf([&] { form.write(two, tooSmall, GetParam()); }), platform::kInvalidCall);
+    EXPECT_EQ(std::count(tooSmall.begin(), tooSmall.end(), '#'), static_cast<long>(tooSmall.size()));
   }
-  std::vector<BatchDigest> two(2);
-  std::vector<char> tooSmall(2 * kDigestTextLength - 1);
-  EXPECT_EQ(platform::ErrorOf([&] { WriteDigestTexts(two, tooSmall, GetParam()); }), platform::kInvalidCall);
 }
 
 // A text is narrowed exactly when every unit is ASCII. Each unit of the table is put at the start,

@@ -170,6 +170,50 @@ TEST(PasswordBatchTest, TextsInOneBufferAreTheOutcomesTexts) {
   }
 }
 
+// Lines in one buffer: each password's text and "\n", or "\n" alone for one that failed, wherever
+// it lies (first, between, last, two in a row); the passwords that failed or lost characters are
+// told, in order; a buffer too small takes nothing and leaves the batch as it was.
+TEST(PasswordBatchTest, LinesInOneBufferAreTheOutcomesTextsAndFailedOnesAreEmpty) {
+  const auto fill = [](PasswordBatch& batch) {
+    batch.AddUtf8(Utf8("\xC0"), 0);  // not UTF-8
+    batch.Add(u"password", 1);
+    batch.AddUtf8(Utf8("ab\xFF"), 2);  // not UTF-8
+    batch.AddRefused(3, 6);
+    batch.AddUtf8(Utf8("中文"), 4);
+    batch.Add(u"\u0E01x", 5);  // Thai: no bytes in code page 936
+    batch.AddUtf8(Utf8("plain"), 6, true);
+    batch.Add(std::u16string(40000, u'\u4E2D'), 7);  // too long in the code page
+  };
+  PasswordBatch batch;
+  fill(batch);
+  std::string expected;
+  std::vector<long> expectedNoted;
+  batch.Digest([&](const PasswordOutcome& o) {
+    expected += o.error == 0 ? Text(o) + "\n" : "\n";
+    if (o.error != 0 || o.replaced != 0) expectedNoted.push_back(o.tag);
+  });
+  ASSERT_EQ(expectedNoted, (std::vector<long>{0, 2, 3, 5, 7}));
+  fill(batch);
+  std::vector<char> small(8 * kDigestLineLength - 1);
+  const auto none = [](const PasswordOutcome&) { FAIL() << "told of a password"; };
+  EXPECT_EQ(platform::ErrorOf([&] { batch.DigestLines(small, none); }), platform::kInvalidCall);
+  EXPECT_EQ(batch.size(), 8u);
+  std::vector<char> lines(8 * kDigestLineLength + 1, '#');
+  std::vector<long> noted;
+  std::vector<std::int32_t> errors;
+  const std::size_t length = batch.DigestLines(lines, [&](const PasswordOutcome& o) {
+    noted.push_back(o.tag);
+    errors.push_back(o.error);
+    EXPECT_TRUE(o.text.empty());
+  });
+  EXPECT_TRUE(batch.empty());
+  EXPECT_EQ(std::string(lines.data(), length), expected);
+  EXPECT_EQ(noted, expectedNoted);
+  EXPECT_EQ(errors, (std::vector<std::int32_t>{5, 5, 6, 0, 6}));
+  EXPECT_EQ(lines.back(), '#');
+  EXPECT_EQ(batch.DigestLines(lines, none), 0u);
+}
+
 TEST(PasswordBatchTest, DiscardDropsWhatWasAdded) {
   PasswordBatch batch;
   batch.Add(u"first", 1);

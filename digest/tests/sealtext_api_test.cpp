@@ -16,6 +16,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -206,6 +207,41 @@ TEST(DigestManyTest, EachOutcomeIsWhatDigestGivesOrThrows) {
   }
   std::vector<char> tooSmall(32 * views.size() - 1);
   EXPECT_EQ(ErrorOf([&] { sealtext.digestMany(views, tooSmall, errors); }), 5);
+}
+
+// The buffer form for UTF-8 passwords: each text is digestUtf8's, or 32 zero bytes and the error it
+// throws, in batches larger than one of the library's (ASCII ones are digested where they lie).
+TEST(DigestManyTest, Utf8PasswordsGiveWhatDigestUtf8GivesOrThrows) {
+  std::vector<std::string> passwords = {
+      "", "password", "密码", std::string(32767, 'a'), std::string(32768, 'a'), "ab\xC0", "한국어", "\xED\xA0\x80x"};
+  std::string longest;
+  for (int k = 0; k < 16384; ++k) longest += "中";
+  passwords.push_back(longest);  // 32,768 bytes in code page 936
+  std::mt19937 random(9);
+  for (int k = 0; k < 9000; ++k) {
+    std::string p(random() % 70, 'x');
+    for (auto& c : p) c = static_cast<char>(' ' + random() % 95);
+    passwords.push_back(k % 1000 == 0 ? p + "é" : p);
+  }
+  const std::vector<std::string_view> views(passwords.begin(), passwords.end());
+  desklets::Sealtext sealtext;
+  std::vector<char> texts(32 * views.size());
+  std::vector<int> errors(views.size(), -1);
+  sealtext.digestManyUtf8(views, texts, errors);
+  int failures = 0;
+  for (std::size_t i = 0; i < passwords.size(); ++i) {
+    const int error = ErrorOf([&] { sealtext.digestUtf8(passwords[i]); });
+    ASSERT_EQ(errors[i], error) << "password " << i;
+    failures += error != 0;
+    const std::string text(texts.begin() + 32 * static_cast<std::ptrdiff_t>(i),
+                           texts.begin() + 32 * static_cast<std::ptrdiff_t>(i + 1));
+    ASSERT_EQ(text, error == 0 ? sealtext.digestUtf8(passwords[i]) : std::string(32, '\0')) << "password " << i;
+  }
+  EXPECT_EQ(failures, 4);  // 32,768 "a", two not UTF-8, 16,384 "中"
+  std::vector<char> tooSmall(32 * views.size() - 1);
+  EXPECT_EQ(ErrorOf([&] { sealtext.digestManyUtf8(views, tooSmall, errors); }), 5);
+  std::vector<int> fewErrors(views.size() - 1);
+  EXPECT_EQ(ErrorOf([&] { sealtext.digestManyUtf8(views, texts, fewErrors); }), 5);
 }
 
 // --- Wrapping ---

@@ -9,14 +9,11 @@
 
 #include "host/accessible.h"
 #include "host/qt/qt_control.h"
+#include "platform/error.h"
 
 namespace host::qt {
 
 namespace {
-
-// On a face widget: the control it stands for. On a control: the face that stands for it.
-constexpr char kFaceOf[] = "desklets_accessibleFaceOf";
-constexpr char kFace[] = "desklets_accessibleFace";
 
 QString Q(const platform::BStr& s) { return QString::fromStdU16String(s); }
 
@@ -24,12 +21,17 @@ AccessibleControl* Accessible(const QtControl& control) {
   return dynamic_cast<AccessibleControl*>(control.shared().get());
 }
 
+// The control a face widget stands for: its child that has it as its face.
 QtControl* ControlOfFace(const QObject& face) {
-  return dynamic_cast<QtControl*>(face.property(kFaceOf).value<QObject*>());
+  for (QObject* child : face.children()) {
+    if (auto* control = dynamic_cast<QtControl*>(child); control != nullptr && control->hasAccessibleFace())
+      return control;
+  }
+  return nullptr;
 }
 
 QWidget* FaceOf(QtControl& control) {
-  QWidget* face = qobject_cast<QWidget*>(control.property(kFace).value<QObject*>());
+  QWidget* face = control.hasAccessibleFace() ? control.parentWidget() : nullptr;
   return face != nullptr ? face : &control;
 }
 
@@ -271,8 +273,9 @@ void InstallAccessibility() {
 }
 
 void SetAccessibleFace(QtControl& control, QWidget& face) {
-  control.setProperty(kFace, QVariant::fromValue<QObject*>(&face));
-  face.setProperty(kFaceOf, QVariant::fromValue<QObject*>(&control));
+  // Marked on the control, which finds its face as its parent: no property is stored on either.
+  if (control.parentWidget() != &face) platform::Raise(platform::kInvalidCall, "A face holds its control as its child");
+  control.setHasAccessibleFace();
 }
 
 void AnnounceChanges(QtControl& control) {

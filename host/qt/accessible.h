@@ -21,7 +21,8 @@ class QtControl;
 void InstallAccessibility();
 
 // Makes `face`, a widget that holds `control` as its only child, the control's one accessible
-// object; the control's own widget is then hidden too.
+// object; the control's own widget is then hidden too. Error 5 when `face` is not the control's
+// parent.
 void SetAccessibleFace(QtControl& control, QWidget& face);
 
 // Tells assistive technology what changed in the control since it was last told. The control

@@ -57,7 +57,6 @@ QtControl::QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl
     own.setColor(QPalette::Window, qtgui::ColorOf(design.backColor, palette()));
     setPalette(own);
   }
-  setAutoFillBackground(true);
   ShowExtent();
   Site(QtClasses());
   // Drawn by this widget, a windowless constituent lies under all that have widgets: from the
@@ -222,6 +221,8 @@ void QtControl::resizeEvent(QResizeEvent* event) {
 void QtControl::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
   QPainter painter(this);
+  // The background as autoFillBackground fills it, which would cost the widget its extra data.
+  painter.fillRect(rect(), palette().brush(backgroundRole()));
   if (!picture.empty()) {
     QImage image;
     const auto bytes = picture.bytes();

@@ -42,6 +42,11 @@ class QtControl : public QWidget, public SiteBase {
   // Gives every windowless constituent a widget of its own from now on.
   void GiveWidgets() { GiveWidgets(0); }
 
+  // Whether the control's parent widget stands for it before assistive technology
+  // (SetAccessibleFace).
+  bool hasAccessibleFace() const { return accessibleFace_; }
+  void setHasAccessibleFace() { accessibleFace_ = true; }
+
   double twipsPerPixel() const;
   // A rectangle in twips as pixels: edges are rounded, so neighbouring rectangles stay joined.
   QRect ToPixels(float left, float top, float width, float height) const;
@@ -80,6 +85,7 @@ class QtControl : public QWidget, public SiteBase {
   QtHost& host_;
   std::string name_;
   Constituent* pressed_ = nullptr;  // a windowless constituent the left button went down on
+  bool accessibleFace_ = false;
 };
 
 }  // namespace host::qt

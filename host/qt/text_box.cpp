@@ -24,10 +24,29 @@ class EditWidget : public QLineEdit {
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { box_.Edited(text.toStdU16String()); });
   }
 
+  // The host's limit on the text, set before the box first shows or takes a key, or before it is
+  // given a text longer than that (`length`): setting it lays the text out, which a box never shown
+  // (a field at rest) does not need.
+  void Limit(qsizetype length = -1) {
+    const auto& most = owner_.host().textBoxMaxLength;
+    if (limited_ || !most || (length >= 0 && length <= *most)) return;
+    limited_ = true;
+    setMaxLength(*most);
+  }
+
  protected:
+  void showEvent(QShowEvent* e) override {
+    Limit();
+    QLineEdit::showEvent(e);
+  }
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    Limit();
+    QLineEdit::inputMethodEvent(e);
+  }
   // KeyDown, then KeyPress with the character, which the handlers may change (0 drops the
   // key), then the line edit acts on the character they left.
   void keyPressEvent(QKeyEvent* e) override {
+    Limit();
     const std::int16_t code = qtgui::KeyCodeOf(*e);
     if (code != 0) box_.KeyDown(code, qtgui::ShiftOf(e->modifiers()));
     const QString text = e->text();
@@ -72,6 +91,7 @@ class EditWidget : public QLineEdit {
  private:
   QtControl& owner_;
   QtTextBox& box_;
+  bool limited_ = false;
 };
 
 }  // namespace
@@ -80,7 +100,6 @@ QtTextBox::QtTextBox(QtControl& owner, const ConstituentDesign& design) : QtCons
   edit_ = new EditWidget(owner, *this);
   // Drawn in place over its label, as one line of text; a frame would not fit a line's height.
   edit_->setFrame(false);
-  if (owner.host().textBoxMaxLength) edit_->setMaxLength(*owner.host().textBoxMaxLength);
   Adopt(edit_);
 }
 
@@ -99,7 +118,9 @@ void QtTextBox::ApplyDesign(const ConstituentDesign& design) {
 
 void QtTextBox::ShowText() {
   const QSignalBlocker quiet(edit_);
-  edit_->setText(QString::fromStdU16String(text));
+  const QString shown = QString::fromStdU16String(text);
+  static_cast<EditWidget*>(edit_)->Limit(shown.size());
+  edit_->setText(shown);
 }
 
 void QtTextBox::Locked(std::int16_t value) {

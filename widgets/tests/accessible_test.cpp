@@ -5,6 +5,10 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
+#include <string_view>
+
+#include "field/identity.h"
+#include "gauge/identity.h"
 #include "test_support/accessibility.h"
 #include "widgets/tests/fixture.h"
 
@@ -38,6 +42,11 @@ TEST_F(AccessibleWidgetTest, EachWidgetIsOneObjectWithNothingInside) {
   EXPECT_EQ(form.child(0)->role(), QAccessible::ProgressBar);
   EXPECT_EQ(form.child(1)->object(), field);
   EXPECT_EQ(form.child(1)->role(), QAccessible::EditableText);
+  // The constituents the widgets draw themselves get widgets too, so that each is checked.
+  for (const std::string_view name : {gauge::kBackPictureName, gauge::kFillPictureName, gauge::kTextLabelName}) {
+    Constituent(*bar, name);
+  }
+  for (const std::string_view name : {field::kLabelName, field::kUnderlineName}) Constituent(*field, name);
   for (QWidget* widget : {static_cast<QWidget*>(bar), static_cast<QWidget*>(field)}) {
     EXPECT_EQ(A(*widget).childCount(), 0);
     const auto inside = widget->findChildren<QWidget*>();

@@ -15,10 +15,13 @@
 
 namespace desklets::testing {
 
-// A constituent's widget inside a widget, found by the name its control gives it.
+// A constituent's widget inside a widget, found by the name its control gives it. One that the
+// widget draws itself is given a widget of its own first.
 template <class W = QWidget>
-W* Constituent(const QWidget& widget, std::string_view name) {
-  return widget.findChild<W*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+W* Constituent(QWidget& widget, std::string_view name) {
+  const QString objectName = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  constituentWidget(widget, objectName);
+  return widget.findChild<W*>(objectName);
 }
 
 // One entry of a saved state: "  <key> <type> <value>" on a line.

@@ -222,6 +222,28 @@ def test_a_million_passwords_agree_with_digest_one_at_a_time():
     assert results.count(None) == 1
 
 
+def test_ascii_passwords_read_in_place_agree_with_digest_one_at_a_time():
+    # Thousands of passwords at a time: those of ASCII strs only are read where they lie, those
+    # with one str beyond ASCII (or a str of a subclass) are copied; both side by side, with their
+    # failures.
+    class Text(str):
+        pass
+
+    rng = random.Random(7)
+    alphabet = "".join(map(chr, range(128)))
+    ascii_only = ["".join(rng.choices(alphabet, k=rng.choice((0, 1, 8, 55, 56, 64, 200)))) for _ in range(9000)]
+    ascii_only[17] = TOO_LONG
+    ascii_only[4100] = LONGEST
+    ascii_only[8999] = TOO_LONG
+    mixed = ascii_only[:5000] + ["密码"] + ascii_only[5000:]
+    subclassed = [Text(p) for p in ascii_only[:10]] + ascii_only[10:]
+    for passwords in (ascii_only, mixed, subclassed):
+        for codepage in (936, 1252):
+            expected = [None if p is TOO_LONG else sealtext.digest(p, codepage) for p in passwords]
+            assert sealtext.digest_many(passwords, codepage) == expected
+    assert sealtext.digest_many(["\x00", "a\x7fb"]) == [reference_digest(b"\x00"), reference_digest(b"a\x7fb")]
+
+
 def test_digest_many_lets_other_threads_run():
     # With a switch interval far beyond the test, a thread keeps the interpreter lock until it
     # gives it up. The counting thread gives it up after each step; digest_many's thread would

@@ -96,6 +96,9 @@ class DESKLETS_EXPORT Sealtext {
   // the error number that digest() would have thrown for it. Throws SealtextError 5, with nothing
   // written, when texts holds fewer than 32 characters a password or errors fewer than one.
   void digestMany(std::span<const std::u16string_view> passwords, std::span<char> texts, std::span<int> errors);
+  // The same for passwords in UTF-8 (invalid UTF-8 fails alone, error 5). An ASCII password is
+  // digested where it lies, with no copy made of it.
+  void digestManyUtf8(std::span<const std::string_view> passwords, std::span<char> texts, std::span<int> errors);
 #endif
 
  private:

@@ -240,4 +240,12 @@ class DESKLETS_EXPORT FieldletWidget : public QWidget {
   std::unique_ptr<Private> d;
 };
 
+// The QWidget that shows one of a bar's or a field's constituents, found by the name its control
+// gives it ("Label1", "Txt"), for tests and tools that reach inside. The constituents that only
+// draw (pictures, captions, lines) have no widget: the bar or field draws them itself. Asked for
+// here, such a constituent gets a QWidget of its own, named as it is, and so does every one drawn
+// above it, to keep their order; they look and behave the same, and cost memory from then on.
+// Null for a widget that is not a bar or a field, or a name that none of its constituents has.
+DESKLETS_EXPORT QWidget* constituentWidget(QWidget& widget, const QString& name);
+
 }  // namespace desklets
