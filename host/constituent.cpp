@@ -78,4 +78,8 @@ void Constituent::TakeFocus() {
   Focus();
 }
 
+void Constituent::RefuseUndrawnSize(float size) const {
+  if (Draws() && !(size > 0)) platform::Raise(platform::kInvalidPropertyValue);
+}
+
 }  // namespace host

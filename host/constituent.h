@@ -64,9 +64,12 @@ class Constituent {
               std::optional<float> height = {});
   // 5 when hidden, as a real toolkit answers; else Focus.
   void TakeFocus();
+  // 380 for a font size that is not positive, on a host that draws: its toolkit draws none.
+  void RefuseUndrawnSize(float size) const;
 
-  // What a host does beyond the state: shows the visibility, puts the focus here (by default
-  // through the site's FocusOn).
+  // What a host does beyond the state: draws it (and so refuses what its toolkit cannot draw), shows
+  // the visibility, puts the focus here (by default through the site's FocusOn).
+  virtual bool Draws() const { return false; }
   virtual void Show() {}
   virtual void Focus();
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -48,18 +49,27 @@ FormFileError NotOnForm(const SavedControl& saved, const std::string* progIdOnFo
 // On the line of the control that refused.
 FormFileError Refused(const Refusal& refusal);
 
+// What a load tries saved properties on first, whatever its host.
+class AnyScratch {
+ public:
+  virtual ~AnyScratch() = default;
+  virtual void Initialize() = 0;
+  virtual void ReadProperties(PropertyBag& bag) = 0;
+  virtual void WriteProperties(PropertyBag& bag) = 0;
+};
+
 // A control no one sees, on a host of its own that the caller made silent: whatever the control
-// raises, shows or queues there goes nowhere. What a load tries saved properties on first.
+// raises, shows or queues there goes nowhere.
 template <class Host, class Control>
-class Scratch {
+class Scratch : public AnyScratch {
  public:
   template <class... Args>
   explicit Scratch(Host silent, Args&&... args)
       : host_(std::move(silent)), control_(host_, std::forward<Args>(args)...) {}
 
-  void Initialize() { control_.Initialize(); }
-  void ReadProperties(PropertyBag& bag) { control_.ReadProperties(bag); }
-  void WriteProperties(PropertyBag& bag) { control_.WriteProperties(bag); }
+  void Initialize() override { control_.Initialize(); }
+  void ReadProperties(PropertyBag& bag) override { control_.ReadProperties(bag); }
+  void WriteProperties(PropertyBag& bag) override { control_.WriteProperties(bag); }
 
  private:
   Host host_;
@@ -104,6 +114,24 @@ class Form {
     } catch (const platform::RuntimeError& error) {
       throw FormFileError(0, error.what());
     }
+  }
+
+  // Places a control: `make(name, control)` makes its site, which has delivered nothing yet; then
+  // Initialize, and Resize to `extent` (twips), by default the extent it has after Initialize. A
+  // control that fails goes again, and the error reaches the caller.
+  template <class Make>
+  Control& Place(std::string name, ControlFactory factory, std::optional<std::pair<float, float>> extent, Make make) {
+    CheckNewName(name);
+    Control* control = make(name, factory());
+    try {
+      control->Initialize();
+      control->Resize(extent ? extent->first : control->Width(), extent ? extent->second : control->Height());
+    } catch (...) {
+      delete control;
+      throw;
+    }
+    Enroll(std::move(name), std::move(factory), control);
+    return *control;
   }
 
   // Restores each control the text names (ReadProperties). The whole text is checked first, and

@@ -93,6 +93,13 @@ void SiteBase::Height(float value) {
   ShowExtent();
 }
 
+Constituent* SiteBase::FirstEditor() const {
+  Constituent* first = nullptr;
+  for (const auto& c : constituents_)
+    if (c->TakesFocus() && c->visible && (first == nullptr || c->tabIndex < first->tabIndex)) first = c.get();
+  return first;
+}
+
 void SiteBase::Picture(const host::Picture& value) {
   picture = value;
   ShowPicture();

@@ -95,12 +95,16 @@ class SiteBase : public ControlSite {
   host::Picture picture;
 
   UserControl& control() { return *control_; }
+  const std::shared_ptr<UserControl>& shared() const { return control_; }
   template <class C>
   C& As() {
     return dynamic_cast<C&>(*control_);
   }
 
   const std::vector<std::unique_ptr<Constituent>>& constituents() const { return constituents_; }
+  // Where the focus goes when it arrives from outside: the shown constituent that takes the focus
+  // first in tab order; null when there is none (the control itself takes it).
+  Constituent* FirstEditor() const;
   // The constituent of that name as a T; 5 for an unknown name, 13 for one of another kind.
   template <class T>
   T& Named(std::string_view name);

@@ -51,6 +51,7 @@ BStr LabelConstituent::Caption() {
 void LabelConstituent::Caption(const BStr& value) {
   Use(Access::Set, "Caption", Variant::String(value));
   caption = value;
+  ShowLook();
 }
 float LabelConstituent::Height() {
   Use(Access::Get, "Height", Variant::Single(height));
@@ -60,11 +61,14 @@ void LabelConstituent::Height(float value) { SetCoordinate("Height", height, val
 void LabelConstituent::Width(float value) { SetCoordinate("Width", width, value); }
 void LabelConstituent::FontSize(float value) {
   Use(Access::Set, "FontSize", Variant::Single(value));
+  RefuseUndrawnSize(value);
   font.size = value;
+  ShowLook();
 }
 void LabelConstituent::BackColor(std::int32_t value) {
   Use(Access::Set, "BackColor", Variant::Long(value));
   backColor = value;
+  ShowLook();
 }
 void LabelConstituent::Move(float l, std::optional<float> t, std::optional<float> w, std::optional<float> h) {
   Use(Access::Call, "Move", MoveArguments({l, t, w, h}));
@@ -150,6 +154,7 @@ std::int16_t TextBoxConstituent::Locked() {
 void TextBoxConstituent::Locked(std::int16_t value) {
   Use(Access::Set, "Locked", Flag(value));
   locked = platform::Bool16(value != 0);  // a boolean, as a real text box keeps it
+  ShowLook();
 }
 std::int32_t TextBoxConstituent::BackColor() {
   Use(Access::Get, "BackColor", Variant::Long(backColor));
@@ -158,6 +163,7 @@ std::int32_t TextBoxConstituent::BackColor() {
 void TextBoxConstituent::BackColor(std::int32_t value) {
   Use(Access::Set, "BackColor", Variant::Long(value));
   backColor = value;
+  ShowLook();
 }
 float TextBoxConstituent::FontSize() {
   Use(Access::Get, "FontSize", Variant::Single(font.size));
@@ -165,7 +171,9 @@ float TextBoxConstituent::FontSize() {
 }
 void TextBoxConstituent::FontSize(float value) {
   Use(Access::Set, "FontSize", Variant::Single(value));
+  RefuseUndrawnSize(value);
   font.size = value;
+  ShowLook();
 }
 float TextBoxConstituent::Width() {
   Use(Access::Get, "Width", Variant::Single(width));

@@ -41,6 +41,8 @@ class LabelConstituent : public Constituent, public Label {
  protected:
   // Caption, ForeColor, BackColor, BackStyle, Alignment, Font.
   bool ApplySetting(const Setting& s) override;
+  // Shows a new caption, font size or colour.
+  virtual void ShowLook() {}
 };
 
 class TextBoxConstituent : public Constituent, public TextBox {
@@ -89,6 +91,8 @@ class TextBoxConstituent : public Constituent, public TextBox {
   bool ApplySetting(const Setting& s) override;
   // Shows a text that the control or the design set; the user's edits are the host's own.
   virtual void ShowText() {}
+  // Shows a new lock, colour or font size.
+  virtual void ShowLook() {}
 };
 
 class LineConstituent : public Constituent, public Line {

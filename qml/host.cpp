@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/qtgui/locale.h"
 #include "host/quick/message_box.h"
 #include "host/quick/quick_control.h"
 
@@ -42,17 +43,10 @@ ItemHost& ItemHost::Instance() {
   return *host;
 }
 
-ItemHost::ItemHost() {
+// Dates and numbers in the system's locale, as the widgets' host has them.
+ItemHost::ItemHost() : quick(host::qtgui::LocaleFrom(QLocale::system())) {
   using host::quick::QuickControl;
-  quick.onEvent = [this](QuickControl& control, std::int32_t dispid, host::ByRefArgs args) {
-    if (auto it = listeners.find(&control); it != listeners.end()) it->second->Event(dispid, args);
-  };
-  quick.onHandled = [this](QuickControl& control) {
-    if (auto it = listeners.find(&control); it != listeners.end()) it->second->Handled();
-  };
-  quick.onPropertyChanged = [this](QuickControl& control, std::string_view name) {
-    if (auto it = listeners.find(&control); it != listeners.end()) it->second->PropertyChanged(name);
-  };
+  host::qtgui::RouteHooks(quick, listeners);
   quick.onError = [this](QuickControl& control, const std::string& where, const platform::RuntimeError& e) {
     Report(control, where, e);
   };
@@ -72,7 +66,7 @@ ItemHost::ItemHost() {
 
 void ItemHost::Report(host::quick::QuickControl& control, const std::string& where, const platform::RuntimeError& e) {
   auto it = listeners.find(&control);
-  QQuickItem* item = it != listeners.end() ? &it->second->item() : &control;
+  QQuickItem* item = it != listeners.end() ? static_cast<QQuickItem*>(&it->second->face()) : &control;
   if (std::none_of(Singletons().begin(), Singletons().end(), [](DeskletsHost* h) { return h->hearsErrors(); })) {
     qWarning("%s: %s ended with error %d: %s", item->metaObject()->className(), where.c_str(), e.number(), e.what());
     return;

@@ -19,8 +19,8 @@
 
 #include <functional>
 #include <string_view>
-#include <unordered_map>
 
+#include "host/qtgui/face_holder.h"
 #include "host/quick/quick_host.h"
 
 class QJSEngine;
@@ -73,20 +73,10 @@ class DeskletsHost : public QObject {
   void error(QQuickItem* item, const QString& where, int number, const QString& description);
 };
 
-// What a QML item hears from its control.
-class ControlListener {
- public:
-  virtual ~ControlListener() = default;
-  virtual void PropertyChanged(std::string_view name) = 0;
-  virtual void Event(std::int32_t dispid, host::ByRefArgs args) = 0;
-  virtual void Handled() = 0;
-  virtual QQuickItem& item() = 0;
-};
-
 // The process's host and the listeners of its controls.
 struct ItemHost {
   host::quick::QuickHost quick;
-  std::unordered_map<const host::quick::QuickControl*, ControlListener*> listeners;
+  host::qtgui::HoldersOf<host::quick::QuickControl> listeners;
 
   static ItemHost& Instance();
   void Report(host::quick::QuickControl& control, const std::string& where, const platform::RuntimeError& e);

@@ -16,15 +16,7 @@ Host::Host() : d(std::make_unique<Private>()) {
   host::qt::QtHost& qt = d->qt;
   // The longest text a saved state holds.
   qt.textBoxMaxLength = static_cast<int>(host::kFormFileMaxStringLength);
-  qt.onEvent = [this](host::qt::QtControl& control, std::int32_t dispid, host::ByRefArgs args) {
-    if (auto it = d->listeners.find(&control); it != d->listeners.end()) it->second->Event(dispid, args);
-  };
-  qt.onHandled = [this](host::qt::QtControl& control) {
-    if (auto it = d->listeners.find(&control); it != d->listeners.end()) it->second->Handled();
-  };
-  qt.onPropertyChanged = [this](host::qt::QtControl& control, std::string_view name) {
-    if (auto it = d->listeners.find(&control); it != d->listeners.end()) it->second->PropertyChanged(name);
-  };
+  host::qtgui::RouteHooks(qt, d->listeners);
   // By default DoEvents repaints the widget being set, so that its new pixels are there when the
   // set returns, and runs nothing from the event queue: no call can come back into the widget,
   // nor delete it, in the middle of its own set.

@@ -64,6 +64,7 @@ class QtConstituent : public Kind, public QtView {
   }
 
  protected:
+  bool Draws() const override { return true; }
   void Show() override {
     if (this->visible) Realize();
     if (widget() != nullptr) widget()->setVisible(this->visible);

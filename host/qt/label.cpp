@@ -132,20 +132,8 @@ void QtLabel::Show() {
   owner_.update(PixelsOf(owner_, *this));
 }
 
-void QtLabel::Caption(const BStr& value) {
-  LabelConstituent::Caption(value);
-  if (label_ != nullptr) return label_->setText(QString::fromStdU16String(value));
-  Repaint();
-}
-
-void QtLabel::FontSize(float value) {
-  if (!(value > 0)) platform::Raise(platform::kInvalidPropertyValue);
-  LabelConstituent::FontSize(value);
-  Repaint();
-}
-
-void QtLabel::BackColor(std::int32_t value) {
-  LabelConstituent::BackColor(value);
+void QtLabel::ShowLook() {
+  if (label_ != nullptr) label_->setText(QString::fromStdU16String(caption));
   Repaint();
 }
 

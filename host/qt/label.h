@@ -16,11 +16,6 @@ class QtLabel : public QtConstituent<LabelConstituent> {
 
   void ApplyDesign(const ConstituentDesign& design) override;
 
-  void Caption(const BStr& value) override;
-  using LabelConstituent::Caption;
-  void FontSize(float value) override;  // 380 for a size that is not positive
-  void BackColor(std::int32_t value) override;
-
   void Place() override;
   bool Windowless() const override { return label_ == nullptr; }
   void Draw(QPainter& painter) override;
@@ -29,6 +24,7 @@ class QtLabel : public QtConstituent<LabelConstituent> {
 
  protected:
   void Show() override;
+  void ShowLook() override;
 
  private:
   void Repaint();

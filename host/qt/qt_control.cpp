@@ -13,41 +13,16 @@
 
 #include "host/qt/accessible.h"
 #include "host/qt/constituents.h"
-#include "platform/convert.h"
-#include "platform/text.h"
 
 namespace host::qt {
-
-using platform::Variant;
-
-namespace {
-constexpr double kTwipsPerInch = 1440;
-
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-QString Shown(const Variant& v) {
-  if (v.type() == platform::VarType::String) return "\"" + QString::fromStdU16String(v.AsString()) + "\"";
-  try {
-    return QString::fromStdU16String(platform::ToString(v));
-  } catch (const platform::RuntimeError&) {
-    return QString("<%1>").arg(platform::TypeName(v.type()));
-  }
-}
-
-QString Arguments(ByRefArgs args) {
-  QStringList shown;
-  for (const Variant* a : args) shown << Shown(*a);
-  return "(" + shown.join(", ") + ")";
-}
-}  // namespace
 
 QRect PixelsOf(const QtControl& owner, const Constituent& c) {
   return owner.ToPixels(c.left, c.top, c.width, c.height);
 }
 
 QtControl::QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl> control, QWidget* parent)
-    : QWidget(parent), SiteBase(host, std::move(control)), host_(host), name_(std::move(name)) {
-  setObjectName(QString::fromStdString(name_));
+    : QWidget(parent), QtSite(host, std::move(name), std::move(control)) {
+  setObjectName(QString::fromStdString(this->name()));
   const ControlDesign& design = control_->Design();
   // A system colour is a role of the palette; only another colour needs a palette of its own.
   if (const auto role = qtgui::RoleOf(design.backColor)) {
@@ -80,37 +55,6 @@ QtControl::~QtControl() {
   for (auto& c : constituents_)
     if (const auto* view = dynamic_cast<const QtView*>(c.get())) delete view->widget();
   constituents_.clear();
-}
-
-void QtControl::Trace(const QString& line) {
-  if (host_.trace) host_.trace(*this, line);
-}
-
-void QtControl::Record(ContainerEvent event) {
-  QString line = Q(NameOf(event));
-  if (event == ContainerEvent::Resize) line += QString(" %1 x %2").arg(extentWidth).arg(extentHeight);
-  Trace(line);
-}
-
-bool QtControl::Fire(std::string_view constituent, std::string_view event, ByRefArgs args) {
-  const std::string handler = std::string(constituent) + "_" + std::string(event);
-  // A host's event handler may delete the control; nothing of it is touched afterwards.
-  const QPointer<QtControl> alive(this);
-  const std::shared_ptr<UserControl> keep = control_;
-  bool handled = false;
-  try {
-    handled = keep->OnConstituentEvent(constituent, event, args);
-    if (!alive) return handled;
-    if (handled) Trace(Q(handler) + (args.empty() ? QString() : Arguments(args)));
-  } catch (const platform::RuntimeError& error) {
-    if (!alive) return true;
-    Trace(Q(handler) + QString(" ended with error %1: %2").arg(error.number()).arg(error.what()));
-    host_.onError(*this, handler, error);
-    handled = true;
-  }
-  if (alive) AnnounceChanges(*this);
-  if (alive && host_.onHandled) host_.onHandled(*this);
-  return handled;
 }
 
 QWidget* QtControl::widgetOf(std::string_view constituent) const {
@@ -170,12 +114,7 @@ void QtControl::mouseDoubleClickEvent(QMouseEvent* event) {
   if (Constituent* c = WindowlessAt(event->position().toPoint())) Fire(c->name(), host::event::kDblClick);
 }
 
-double QtControl::twipsPerPixel() const {
-  if (host_.twipsPerPixel) return *host_.twipsPerPixel;
-  const QScreen* s = screen();
-  const double dpi = s != nullptr ? s->logicalDotsPerInchX() : 96.0;
-  return kTwipsPerInch / (dpi > 0 ? dpi : 96.0);
-}
+double QtControl::twipsPerPixel() const { return qtgui::TwipsPerPixel(host_.twipsPerPixel, screen()); }
 
 QRect QtControl::ToPixels(float left, float top, float width, float height) const {
   const double tpp = twipsPerPixel();
@@ -207,15 +146,7 @@ void QtControl::resizeEvent(QResizeEvent* event) {
   // shows the extent the control has is not.
   const QRect shown = ToPixels(0, 0, extentWidth, extentHeight);
   if (!initialized_ || event->size() == shown.size()) return;
-  const double tpp = twipsPerPixel();
-  extentWidth = static_cast<float>(event->size().width() * tpp);
-  extentHeight = static_cast<float>(event->size().height() * tpp);
-  Record(ContainerEvent::Resize);
-  try {
-    control_->UserControl_Resize();
-  } catch (const platform::RuntimeError& error) {
-    host_.onError(*this, "UserControl_Resize", error);
-  }
+  ResizedTo(event->size().width(), event->size().height(), twipsPerPixel());
 }
 
 void QtControl::paintEvent(QPaintEvent* event) {
@@ -245,19 +176,11 @@ void QtControl::focusInEvent(QFocusEvent* event) {
     return;
   }
   // The focus arrives from outside: to the first shown editor in tab order, or to the control.
-  const Constituent* first = nullptr;
-  for (const auto& c : constituents_)
-    if (c->TakesFocus() && c->visible && (first == nullptr || c->tabIndex < first->tabIndex)) first = c.get();
-  if (const auto* view = dynamic_cast<const QtView*>(first); view != nullptr && view->widget() != nullptr) {
+  if (const auto* view = dynamic_cast<const QtView*>(FirstEditor()); view != nullptr && view->widget() != nullptr) {
     view->widget()->setFocus(event->reason());
     return;
   }
-  Trace("GotFocus");
-  try {
-    control_->UserControl_GotFocus();
-  } catch (const platform::RuntimeError& error) {
-    host_.onError(*this, "UserControl_GotFocus", error);
-  }
+  GotFocus();
 }
 
 QSize QtControl::sizeHint() const {
@@ -269,22 +192,6 @@ QSize QtControl::sizeHint() const {
 
 void QtControl::ShowPicture() { update(); }
 
-void QtControl::PropertyChanged(std::string_view name) {
-  Trace("PropertyChanged \"" + Q(name) + "\"");
-  AnnounceChanges(*this);
-  if (host_.onPropertyChanged) host_.onPropertyChanged(*this, name);
-}
-
-void QtControl::RaiseEvent(std::int32_t dispid, ByRefArgs args) {
-  Trace("RaiseEvent " + Q(EventName(dispid)) + Arguments(args));
-  if (host_.onEvent) host_.onEvent(*this, dispid, args);
-}
-
-std::int32_t QtControl::MsgBox(const platform::BStr& prompt, std::int32_t buttons) {
-  Trace(QString("MsgBox \"%1\", %2").arg(QString::fromStdU16String(prompt)).arg(buttons));
-  return host_.MsgBox(*this, QString::fromStdU16String(prompt), buttons);
-}
-
-void QtControl::DoEvents() { host_.DoEvents(); }
+void QtControl::Changed() { AnnounceChanges(*this); }
 
 }  // namespace host::qt

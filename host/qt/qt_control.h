@@ -16,25 +16,18 @@
 #include <vector>
 
 #include "host/qt/qt_host.h"
-#include "host/site.h"
+#include "host/qtgui/qt_site.h"
 #include "host/user_control.h"
 
 namespace host::qt {
 
-class QtControl : public QWidget, public SiteBase {
+class QtControl : public QWidget, public qtgui::QtSite<QtControl, QtHost> {
  public:
   // Creates the constituents and hands the control its site. Delivers nothing yet.
   QtControl(QtHost& host, std::string name, std::shared_ptr<UserControl> control, QWidget* parent = nullptr);
   ~QtControl() override;
   QtControl(const QtControl&) = delete;
   QtControl& operator=(const QtControl&) = delete;
-
-  // Delivers a constituent's event; a handler's error goes to the host's onError.
-  bool Fire(std::string_view constituent, std::string_view event, ByRefArgs args = {}) override;
-
-  const std::string& name() const { return name_; }
-  QtHost& host() { return host_; }
-  const std::shared_ptr<UserControl>& shared() const { return control_; }
 
   // The constituent's widget, for tests and tools; null for an unknown name. A windowless one
   // gets a widget of its own now, and so does every windowless one above it, to keep their order.
@@ -51,21 +44,12 @@ class QtControl : public QWidget, public SiteBase {
   // A rectangle in twips as pixels: edges are rounded, so neighbouring rectangles stay joined.
   QRect ToPixels(float left, float top, float width, float height) const;
 
-  // What the control asks of its container beyond the site's own: traced, and passed to the
-  // host's hooks.
-  void PropertyChanged(std::string_view name) override;
-  void RaiseEvent(std::int32_t dispid, ByRefArgs args) override;
-  std::int32_t MsgBox(const platform::BStr& prompt, std::int32_t buttons) override;
-  void DoEvents() override;
-
   QSize sizeHint() const override;
 
-  void Trace(const QString& line);
-
  protected:
-  void Record(ContainerEvent event) override;
   void ShowExtent() override;
   void ShowPicture() override;
+  void Changed() override;  // tells assistive technology
 
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -82,8 +66,6 @@ class QtControl : public QWidget, public SiteBase {
   // Gives a widget to each windowless constituent from this place in the stacking order up.
   void GiveWidgets(std::size_t from);
 
-  QtHost& host_;
-  std::string name_;
   Constituent* pressed_ = nullptr;  // a windowless constituent the left button went down on
   bool accessibleFace_ = false;
 };

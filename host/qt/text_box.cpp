@@ -43,41 +43,22 @@ class EditWidget : public QLineEdit {
     Limit();
     QLineEdit::inputMethodEvent(e);
   }
-  // KeyDown, then KeyPress with the character, which the handlers may change (0 drops the
-  // key), then the line edit acts on the character they left.
+  // The typing sequence; the line edit acts on the character the handlers left.
   void keyPressEvent(QKeyEvent* e) override {
     Limit();
-    const std::int16_t code = qtgui::KeyCodeOf(*e);
-    if (code != 0) box_.KeyDown(code, qtgui::ShiftOf(e->modifiers()));
-    const QString text = e->text();
-    if (text.size() != 1) {
-      QLineEdit::keyPressEvent(e);
-      return;
-    }
-    const char16_t typed = text[0].unicode();
-    char16_t left = 0;
-    try {
-      left = box_.KeyPress(typed);
-    } catch (const platform::RuntimeError& error) {
-      owner_.host().onError(owner_, box_.name() + "_KeyPress", error);
-    }
+    const auto left =
+        qtgui::PressKey(box_, *e, [this](const auto& error) { owner_.Report(box_.name() + "_KeyPress", error); });
+    if (!left) return QLineEdit::keyPressEvent(e);
     e->accept();
-    // The key the user typed is the line edit's own, with its cursor and selection.
-    if (left == typed) {
-      QLineEdit::keyPressEvent(e);
-      return;
-    }
-    switch (KeyEffectOf(left, isReadOnly())) {
+    switch (KeyEffectOf(*left, isReadOnly())) {
       case KeyEffect::Backspace: backspace(); break;
-      case KeyEffect::Insert: insert(QString(QChar(left))); break;
+      case KeyEffect::Insert: insert(QString(QChar(*left))); break;
       case KeyEffect::None: break;
     }
   }
   void keyReleaseEvent(QKeyEvent* e) override {
     QLineEdit::keyReleaseEvent(e);
-    const std::int16_t code = qtgui::KeyCodeOf(*e);
-    if (e->isAutoRepeat() || code == 0) return;
-    box_.KeyUp(code, qtgui::ShiftOf(e->modifiers()));
+    qtgui::ReleaseKey(box_, *e);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     QLineEdit::mouseDoubleClickEvent(e);
@@ -105,6 +86,10 @@ QtTextBox::QtTextBox(QtControl& owner, const ConstituentDesign& design) : QtCons
 
 void QtTextBox::ApplyDesign(const ConstituentDesign& design) {
   QtConstituent::ApplyDesign(design);
+  ShowLook();
+}
+
+void QtTextBox::ShowLook() {
   edit_->setReadOnly(locked != 0);
   // A palette of its own only when the colour differs: each one costs a widget some memory.
   const QColor base = qtgui::ColorOf(backColor, owner_.palette());
@@ -121,24 +106,6 @@ void QtTextBox::ShowText() {
   const QString shown = QString::fromStdU16String(text);
   static_cast<EditWidget*>(edit_)->Limit(shown.size());
   edit_->setText(shown);
-}
-
-void QtTextBox::Locked(std::int16_t value) {
-  TextBoxConstituent::Locked(value);
-  edit_->setReadOnly(value != 0);
-}
-
-void QtTextBox::BackColor(std::int32_t value) {
-  TextBoxConstituent::BackColor(value);
-  QPalette palette = edit_->palette();
-  palette.setColor(QPalette::Base, qtgui::ColorOf(value, owner_.palette()));
-  edit_->setPalette(palette);
-}
-
-void QtTextBox::FontSize(float value) {
-  if (!(value > 0)) platform::Raise(platform::kInvalidPropertyValue);
-  TextBoxConstituent::FontSize(value);
-  edit_->setFont(qtgui::FontFrom(font));
 }
 
 }  // namespace host::qt

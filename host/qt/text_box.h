@@ -16,15 +16,9 @@ class QtTextBox : public QtConstituent<TextBoxConstituent> {
   // Design-time text is not a change the control hears of.
   void ApplyDesign(const ConstituentDesign& design) override;
 
-  void Locked(std::int16_t value) override;
-  using TextBoxConstituent::Locked;
-  void BackColor(std::int32_t value) override;
-  using TextBoxConstituent::BackColor;
-  void FontSize(float value) override;  // 380 for a size that is not positive
-  using TextBoxConstituent::FontSize;
-
  protected:
   void ShowText() override;
+  void ShowLook() override;
 
  private:
   QLineEdit* edit_;

@@ -76,4 +76,11 @@ QFont FontFrom(const FontDesc& desc) {
   return font;
 }
 
+std::int32_t ValueOf(const QColor& color) {
+  const QColor rgb = color.toRgb();
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(rgb.blue()) << 16 |
+                                   static_cast<std::uint32_t>(rgb.green()) << 8 |
+                                   static_cast<std::uint32_t>(rgb.red()));
+}
+
 }  // namespace host::qtgui

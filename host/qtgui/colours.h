@@ -13,6 +13,8 @@
 namespace host::qtgui {
 
 QColor ColorOf(std::int32_t colour, const QPalette& palette);
+// The RGB colour value of a colour.
+std::int32_t ValueOf(const QColor& color);
 // The palette role of a system colour; none for an RGB colour or an unknown system colour.
 std::optional<QPalette::ColorRole> RoleOf(std::int32_t colour);
 

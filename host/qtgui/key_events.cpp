@@ -45,4 +45,26 @@ std::int16_t ShiftOf(Qt::KeyboardModifiers m) {
   return shift;
 }
 
+std::optional<char16_t> PressKey(TextBoxConstituent& box, const QKeyEvent& e,
+                                 const std::function<void(const platform::RuntimeError&)>& report) {
+  if (const std::int16_t code = KeyCodeOf(e); code != 0) box.KeyDown(code, ShiftOf(e.modifiers()));
+  const QString text = e.text();
+  if (text.size() != 1) return std::nullopt;
+  const char16_t typed = text[0].unicode();
+  char16_t left = 0;
+  try {
+    left = box.KeyPress(typed);
+  } catch (const platform::RuntimeError& error) {
+    report(error);
+  }
+  if (left == typed) return std::nullopt;
+  return left;
+}
+
+void ReleaseKey(TextBoxConstituent& box, const QKeyEvent& e) {
+  const std::int16_t code = KeyCodeOf(e);
+  if (e.isAutoRepeat() || code == 0) return;
+  box.KeyUp(code, ShiftOf(e.modifiers()));
+}
+
 }  // namespace host::qtgui

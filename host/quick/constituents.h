@@ -46,6 +46,7 @@ class QuickConstituent : public Kind, public QuickView {
   }
 
  protected:
+  bool Draws() const override { return true; }
   void Show() override {
     if (this->visible) Realize();
     if (item() != nullptr) item()->setVisible(this->visible);

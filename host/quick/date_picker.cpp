@@ -9,12 +9,9 @@
 
 #include <cmath>
 
-#include "host/date_picker.h"
+#include "host/constituents.h"
 #include "host/qtgui/colours.h"
 #include "host/quick/relay.h"
-#include "host/stock_constituents.h"
-#include "platform/classinfo.h"
-#include "platform/convert.h"
 #include "platform/date.h"
 #include "platform/error.h"
 
@@ -66,7 +63,7 @@ class CalendarItem : public QQuickPaintedItem {
     setAcceptedMouseButtons(Qt::LeftButton);
     setFlag(ItemIsFocusScope);
     setZ(1e8);
-    const platform::CivilDate c = platform::CivilFromSerial(picker.date());
+    const platform::CivilDate c = platform::CivilFromSerial(picker.value);
     year_ = c.year;
     month_ = c.month;
     day_ = c.day;
@@ -172,7 +169,7 @@ class FieldFilter : public QObject {
         return true;
       }
     } else if (e->type() == QEvent::FocusOut && FromOutside(static_cast<QFocusEvent*>(e)->reason())) {
-      owner_.Fire(picker_.name(), "LostFocus");
+      owner_.Fire(picker_.name(), event::kLostFocus);
     }
     return false;
   }
@@ -182,34 +179,12 @@ class FieldFilter : public QObject {
   QuickDatePicker& picker_;
 };
 
-// A font object that tells its picker when it changes.
-class PickerFont : public StdFont {
- public:
-  PickerFont(FontDesc desc, platform::Locale locale, std::function<void()> changed)
-      : StdFont(std::move(desc), std::move(locale)), changed_(std::move(changed)) {}
-  void Let(std::string_view member, const Variant& value) override {
-    StdFont::Let(member, value);
-    changed_();
-  }
-
- private:
-  std::function<void()> changed_;
-};
-
 }  // namespace
 
 QuickDatePicker::QuickDatePicker(QuickControl& owner, const ConstituentDesign& design)
-    : QuickConstituent(owner, design),
-      date_(std::trunc(owner.Date())),
-      minimum_(FirstPickerDate()),
-      maximum_(LastPickerDate()),
-      font_(MakeFont({})) {}
+    : QuickConstituent(owner, design) {}
 
 QuickDatePicker::~QuickDatePicker() { delete calendar_; }
-
-std::shared_ptr<StdFont> QuickDatePicker::MakeFont(FontDesc desc) {
-  return std::make_shared<PickerFont>(std::move(desc), owner_.Locale(), [this] { ApplyFont(); });
-}
 
 QQuickItem* QuickDatePicker::input() {
   Realize();
@@ -222,7 +197,7 @@ void QuickDatePicker::Realize() {
   Adopt(field);
   input_ = field->property("input").value<QQuickItem*>();
   ShowDate();
-  ApplyFont();
+  ShowFont();
   field->setVisible(visible);
   Place();
   OnSignal(input_, "editingFinished()", [this] { Typed(); });
@@ -244,7 +219,7 @@ void QuickDatePicker::OpenCalendar() {
   auto* calendar = new CalendarItem(scene, *this, item()->mapToItem(scene, QPointF(0, item()->height())));
   calendar->setSize(scene->size());
   calendar_ = calendar;
-  owner_.Fire(name(), "DropDown");
+  owner_.Fire(name(), event::kDropDown);
   if (calendar_ != nullptr) calendar_->forceActiveFocus(Qt::PopupFocusReason);
 }
 
@@ -254,73 +229,34 @@ void QuickDatePicker::CloseCalendar() {
   calendar_->setVisible(false);
   calendar_ = nullptr;
   if (input_ != nullptr && item()->isVisible()) input_->forceActiveFocus(Qt::PopupFocusReason);
-  owner_.Fire(name(), "CloseUp");
+  owner_.Fire(name(), event::kCloseUp);
 }
 
 void QuickDatePicker::Choose(double serial) {
-  if (serial >= std::trunc(minimum_) && serial <= std::trunc(maximum_) && SetDate(serial))
-    owner_.Fire(name(), "Change");
+  if (serial >= std::trunc(minDate) && serial <= std::trunc(maxDate)) UserSets(serial);
   CloseCalendar();
 }
 
+// A text that is no date in range is not taken; leaving the field with its day as it was is no
+// change.
 void QuickDatePicker::Typed() {
   if (input_ == nullptr) return;
   try {
-    if (SetDate(std::trunc(Accept(Variant::String(input_->property("text").toString().toStdU16String())))))
-      owner_.Fire(name(), "Change");
+    const double day = std::trunc(Accept(Variant::String(input_->property("text").toString().toStdU16String())));
+    if (day != std::trunc(value)) UserSets(day);
   } catch (const platform::RuntimeError&) {
-    ShowDate();  // a text that is no date in range is not taken
+    ShowDate();
   }
-}
-
-bool QuickDatePicker::SetDate(double serial) {
-  if (serial == date_) return false;
-  date_ = serial;
-  ShowDate();
-  if (onDateChanged) onDateChanged();
-  return true;
 }
 
 void QuickDatePicker::ShowDate() {
   if (input_ == nullptr) return;
-  const platform::CivilDate c = platform::CivilFromSerial(date_);
+  const platform::CivilDate c = platform::CivilFromSerial(value);
   input_->setProperty("text", QString::fromStdU16String(platform::FormatDate(c, owner_.Locale().shortDatePattern)));
 }
 
-void QuickDatePicker::ApplyFont() {
-  if (input_ != nullptr) input_->setProperty("font", qtgui::FontFrom(font_->desc()));
-}
-
-double QuickDatePicker::Accept(const Variant& v) const { return AcceptDate(v, owner_.Locale(), minimum_, maximum_); }
-
-bool QuickDatePicker::ApplySetting(const Setting& s) {
-  if (s.name == "MinDate") minimum_ = platform::ToDate(s.value);
-  else if (s.name == "MaxDate") maximum_ = platform::ToDate(s.value);
-  else if (s.name == "Value") SetDate(std::trunc(Accept(s.value)));
-  else if (s.name == "Font") {
-    font_ = MakeFont(FontOf(s.value));
-    ApplyFont();
-  } else {
-    return QuickConstituent::ApplySetting(s);
-  }
-  return true;
-}
-
-Variant QuickDatePicker::GetOwn(std::string_view member) {
-  using platform::SameName;
-  if (SameName(member, "Value")) return Variant::Date(date_);
-  if (SameName(member, "Font")) return Variant::Object(font_);
-  if (SameName(member, "MinDate")) return Variant::Date(minimum_);
-  if (SameName(member, "MaxDate")) return Variant::Date(maximum_);
-  return QuickConstituent::GetOwn(member);
-}
-
-void QuickDatePicker::LetOwn(std::string_view member, const Variant& v) {
-  if (platform::SameName(member, "Value")) {
-    SetDate(std::trunc(Accept(v)));
-    return;
-  }
-  QuickConstituent::LetOwn(member, v);
+void QuickDatePicker::ShowFont() {
+  if (input_ != nullptr) input_->setProperty("font", qtgui::FontFrom(font->desc()));
 }
 
 }  // namespace host::quick

@@ -80,26 +80,10 @@ QuickLabel::QuickLabel(QuickControl& owner, const ConstituentDesign& design) : Q
 
 void QuickLabel::ApplyDesign(const ConstituentDesign& design) {
   QuickConstituent::ApplyDesign(design);
-  Repaint();
+  ShowLook();
 }
 
-void QuickLabel::Repaint() { static_cast<QQuickPaintedItem*>(item())->update(); }
-
-void QuickLabel::Caption(const BStr& value) {
-  LabelConstituent::Caption(value);
-  Repaint();
-}
-
-void QuickLabel::FontSize(float value) {
-  if (!(value > 0)) platform::Raise(platform::kInvalidPropertyValue);
-  LabelConstituent::FontSize(value);
-  Repaint();
-}
-
-void QuickLabel::BackColor(std::int32_t value) {
-  LabelConstituent::BackColor(value);
-  Repaint();
-}
+void QuickLabel::ShowLook() { static_cast<QQuickPaintedItem*>(item())->update(); }
 
 QuickLine::QuickLine(QuickControl& owner, const ConstituentDesign& design) : QuickConstituent(owner, design) {
   Adopt(new LineItem(owner, *this));

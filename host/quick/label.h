@@ -13,13 +13,9 @@ class QuickLabel : public QuickConstituent<LabelConstituent> {
   QuickLabel(QuickControl& owner, const ConstituentDesign& design);
 
   void ApplyDesign(const ConstituentDesign& design) override;
-  void Caption(const BStr& value) override;
-  using LabelConstituent::Caption;
-  void FontSize(float value) override;  // 380 for a size that is not positive
-  void BackColor(std::int32_t value) override;
 
- private:
-  void Repaint();
+ protected:
+  void ShowLook() override;
 };
 
 // A line: drawn from (X1, Y1) to (X2, Y2) over the whole control, one pixel wide, taking no clicks.

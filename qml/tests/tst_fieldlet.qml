@@ -145,6 +145,34 @@ TestCase {
         field.keyPress.disconnect(handler)
     }
 
+    // A click on a date field opens the picker with the focus in its date; what the user types is
+    // taken when it is a date, and every real change is one dateChanged; the focus leaving closes it.
+    function test_editingADate_data() {
+        return [
+            { tag: "a typed date", typed: "2021-03-04", date: new Date(2021, 2, 4), changes: 1 },
+            { tag: "the same date again", typed: "2012-09-06", date: new Date(2012, 8, 6), changes: 0 },
+            { tag: "no date", typed: "soon", date: new Date(2012, 8, 6), changes: 0 },
+            { tag: "nothing typed", typed: "", date: new Date(2012, 8, 6), changes: 0 },
+        ]
+    }
+    function test_editingADate(row) {
+        const field = makeField()
+        field.dataType = FieldletItem.Date
+        dateSpy.clear()
+        mouseClick(field, 20, 12)
+        if (row.typed !== "") {
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            for (const c of row.typed) keyClick(c)
+        }
+        keyClick(Qt.Key_Return)
+        compare(field.date, row.date)
+        compare(dateSpy.count, row.changes)
+        elsewhere.forceActiveFocus()
+        compare(finishedSpy.count, 1)
+        compare(field.date, row.date)
+        compare(dateSpy.count, row.changes)
+    }
+
     function test_lockedOpensNoEditor() {
         const field = makeField()
         field.locked = true
