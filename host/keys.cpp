@@ -5,9 +5,26 @@
 
 namespace host {
 
+namespace {
+
+// Typed characters whose key is not their own code, and the key's code.
+struct CharacterKey {
+  char16_t character;
+  std::int16_t code;
+};
+constexpr CharacterKey kCharacterKeys[] = {
+    {u'-', kKeyMinus}, {u',', kKeyComma}, {u'.', kKeyPeriod}, {u'/', kKeySlash}, {u'=', kKeyEqual},
+};
+
+}  // namespace
+
 std::int16_t KeyCodeOf(char16_t c) {
   if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return static_cast<std::int16_t>(c);
+  if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) return static_cast<std::int16_t>(c);
+  if (c == kBackspace || c == u'\t' || c == u'\r' || c == u'\x1b' || c == u' ') return static_cast<std::int16_t>(c);
+  for (const auto& k : kCharacterKeys)
+    if (k.character == c) return k.code;
+  return 0;
 }
 
 std::int16_t KeyArgument(const platform::Variant& v) {

@@ -47,7 +47,10 @@ inline constexpr std::int16_t kKeySlash = 191;
 inline constexpr char16_t kBackspace = 8;
 inline constexpr char16_t kFirstPrintable = 32;
 
-// The key code of a typed character: a letter's is its upper case.
+// The key code of a typed character: a letter's is its upper case, a digit's, a space's and a
+// control key's (backspace, tab, return, escape) its own code, and "-", ",", ".", "/" and "="
+// their keys'. Any other character (typed with Shift, or from an input method) has no key of its
+// own here: 0, and it raises no KeyDown or KeyUp.
 std::int16_t KeyCodeOf(char16_t character);
 
 // A 16-bit key argument as a handler left it; it may have stored another numeric type. 6 when

@@ -120,7 +120,7 @@ void TextBoxConstituent::Edited(BStr value) {
 
 void TextBoxConstituent::Type(char16_t character, std::int16_t shift) {
   const std::int16_t keyCode = KeyCodeOf(character);
-  KeyDown(keyCode, shift);
+  if (keyCode != 0) KeyDown(keyCode, shift);
   const char16_t kept = KeyPress(character);
   BStr edited = text;
   switch (KeyEffectOf(kept, locked != 0)) {
@@ -131,7 +131,7 @@ void TextBoxConstituent::Type(char16_t character, std::int16_t shift) {
     case KeyEffect::None: break;
   }
   Edited(std::move(edited));
-  KeyUp(keyCode, shift);
+  if (keyCode != 0) KeyUp(keyCode, shift);
 }
 
 BStr TextBoxConstituent::Text() {

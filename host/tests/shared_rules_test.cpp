@@ -86,6 +86,18 @@ TEST(KeyCodeOf, LettersAreTheirUpperCaseOthersThemselves) {
   EXPECT_EQ(KeyCodeOf(u'7'), '7');
 }
 
+// The fault: a typed "!" gave key code 33, which is Page Up, and "-" 45, which is Insert; the
+// Qt hosts, whose keys carry their own codes, raised no KeyUp at all for "!".
+TEST(KeyCodeOf, OtherCharactersAreTheirKeysOrHaveNone) {
+  const struct {
+    char16_t character;
+    std::int16_t code;
+  } rows[] = {{u' ', kKeySpace}, {u'\b', kKeyBack}, {u'\r', kKeyReturn}, {u'\t', kKeyTab},  {u'\x1b', kKeyEscape},
+              {u'-', kKeyMinus}, {u',', kKeyComma}, {u'.', kKeyPeriod},  {u'/', kKeySlash}, {u'=', kKeyEqual},
+              {u'!', 0},         {u'%', 0},         {u'张', 0},          {u'é', 0}};
+  for (const auto& r : rows) EXPECT_EQ(KeyCodeOf(r.character), r.code) << static_cast<int>(r.character);
+}
+
 // A picker narrowed to March 2024; serials are days since 1899-12-30, the fraction the time.
 const double kFirst = platform::DateSerial(2024, 3, 1);
 const double kLast = platform::DateSerial(2024, 3, 31);

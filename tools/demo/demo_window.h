@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/qt/form.h"
+#include "tools/demo/shown_box.h"
 
 class QGroupBox;
 class QLabel;
@@ -33,15 +34,6 @@ class Gaugelet;
 }
 
 namespace demo {
-
-// A message box the demo showed, as it looked and as it was answered.
-struct ShownBox {
-  QString title;
-  QString text;
-  QString answer;  // the button's text
-  QString after;   // what the user (or the sample) was doing when it came up
-  QImage picture;
-};
 
 class DemoWindow : public QMainWindow {
  public:

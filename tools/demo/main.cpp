@@ -1,7 +1,7 @@
 // The demo: a progress bar and two edit fields on a real Qt form, with the events the host
 // receives in a log pane, and form files to open and save.
 //
-//   demo [--form FILE] [--screenshot FILE] [--save-form FILE] [--trace] [--quit-after-show]
+//   demo [--quick] [--form FILE] [--screenshot FILE] [--save-form FILE] [--trace] [--quit-after-show]
 //
 // With a display it opens the window. Without one (neither DISPLAY nor WAYLAND_DISPLAY set) it
 // runs on Qt's offscreen platform, writes the window and its message boxes to PNG files and
@@ -61,12 +61,14 @@ int main(int argc, char** argv) {
                       "file"});
     parser.addOption({"trace", "Add the host's low-level trace to the event log."});
     parser.addOption({"quit-after-show", "Quit as soon as the window is on the screen, saying where it opened."});
+    parser.addOption({"quick", "The same window on Qt Quick, made of the QML module Desklets (no form files)."});
     parser.process(arguments);
     options.form = parser.value("form");
     options.screenshot = parser.value("screenshot");
     options.saveForm = parser.value("save-form");
     options.trace = parser.isSet("trace");
     options.quitAfterShow = parser.isSet("quit-after-show");
+    options.quick = parser.isSet("quick");
   }
   if (!demo::HasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(QuietAboutNoDesktop);

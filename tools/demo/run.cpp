@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QImageWriter>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -15,6 +16,7 @@
 
 #include "host/qtgui/whole_file.h"
 #include "tools/demo/demo_window.h"
+#include "tools/demo/quick/quick_demo.h"
 #include "tools/demo/sample.h"
 
 namespace demo {
@@ -52,8 +54,7 @@ QString BoxPath(const QString& windowPath, std::size_t index) {
 // How long the window system may take to show the window: as long as Qt's own tests give it.
 constexpr int kExposeTimeoutMs = 5000;
 
-bool WaitUntilExposed(QWidget& window) {
-  QWindow* handle = window.windowHandle();
+bool WaitUntilExposed(QWindow* handle) {
   if (handle == nullptr) return false;
   const QDeadlineTimer deadline(kExposeTimeoutMs);
   QEventLoop loop;
@@ -66,7 +67,7 @@ bool WaitUntilExposed(QWidget& window) {
   return handle->isExposed();
 }
 
-int ReportOpened(DemoWindow& window, std::FILE* out, std::FILE* err) {
+int ReportOpened(QWindow* window, std::FILE* out, std::FILE* err) {
   const QString platform = QGuiApplication::platformName();
   if (!WaitUntilExposed(window)) {
     Print(err, "demo: the window did not appear on Qt platform " + platform);
@@ -75,12 +76,19 @@ int ReportOpened(DemoWindow& window, std::FILE* out, std::FILE* err) {
   const QString display = qEnvironmentVariable(platform == "wayland" ? "WAYLAND_DISPLAY" : "DISPLAY");
   Print(out, QString("The window opened on Qt platform %1%2, %3 x %4; closing it as asked.")
                  .arg(platform, display.isEmpty() ? QString() : " (display " + display + ")")
-                 .arg(window.width())
-                 .arg(window.height()));
+                 .arg(window->width())
+                 .arg(window->height()));
   return 0;
 }
 
-int WritePictures(DemoWindow& window, const Options& options, std::FILE* out, std::FILE* err) {
+// The window's picture and each box's, with what the window shows.
+struct Shown {
+  QImage window;
+  const std::vector<ShownBox>& boxes;
+  QStringList described;
+};
+
+int WritePictures(const Shown& shown, const Options& options, std::FILE* out, std::FILE* err) {
   QString path = options.screenshot;
   if (path.isEmpty()) {
     QTemporaryDir dir(QDir::temp().filePath("desklets-demo-XXXXXX"));
@@ -91,9 +99,8 @@ int WritePictures(DemoWindow& window, const Options& options, std::FILE* out, st
     dir.setAutoRemove(false);
     path = dir.filePath("demo.png");
   }
-  std::vector<std::pair<QString, QImage>> pictures{{path, window.grab().toImage()}};
-  for (std::size_t i = 0; i < window.boxes().size(); ++i)
-    pictures.emplace_back(BoxPath(path, i), window.boxes()[i].picture);
+  std::vector<std::pair<QString, QImage>> pictures{{path, shown.window}};
+  for (std::size_t i = 0; i < shown.boxes.size(); ++i) pictures.emplace_back(BoxPath(path, i), shown.boxes[i].picture);
   for (const auto& [to, image] : pictures)
     if (const QString why = WritePng(image, to); !why.isEmpty()) {
       Print(err, "demo: cannot write " + to + ": " + why);
@@ -105,15 +112,43 @@ int WritePictures(DemoWindow& window, const Options& options, std::FILE* out, st
                             : "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the demo ran on Qt's "
                               "offscreen platform.");
   Print(out, "The window: " + path);
-  for (const QString& line : window.Describe()) Print(out, "  " + line);
-  for (std::size_t i = 0; i < window.boxes().size(); ++i) {
-    const ShownBox& box = window.boxes()[i];
+  for (const QString& line : shown.described) Print(out, "  " + line);
+  for (std::size_t i = 0; i < shown.boxes.size(); ++i) {
+    const ShownBox& box = shown.boxes[i];
     Print(out, "A message box: " + pictures[i + 1].first);
     Print(out, QString("  titled \"%1\", saying \"%2\", after %3; answered %4")
                    .arg(box.title, box.text, box.after, box.answer));
   }
-  if (window.boxes().empty()) Print(out, "No message box came up.");
+  if (shown.boxes.empty()) Print(out, "No message box came up.");
   return 0;
+}
+
+bool OnItsOwn(const Options& options) {
+  return OnOffscreenPlatform() || !options.screenshot.isEmpty() || !options.saveForm.isEmpty() || options.quitAfterShow;
+}
+
+// The same window on Qt Quick, from the QML module Desklets.
+int RunQuick(const Options& options, std::FILE* out, std::FILE* err) {
+  if (!options.form.isEmpty() || !options.saveForm.isEmpty()) {
+    Print(err, "demo: form files are opened and saved on the Widgets window only; leave out --quick");
+    return 1;
+  }
+  QuickDemo demo(QStringLiteral(DESKLETS_QML_IMPORT_PATH));
+  if (OnItsOwn(options)) demo.AnswerBoxesOnItsOwn();
+  if (const QString failure = demo.Load(); !failure.isEmpty()) {
+    Print(err, "demo: " + failure);
+    return 1;
+  }
+  demo.window()->show();
+  demo.window()->requestActivate();
+  if (options.quitAfterShow) return ReportOpened(demo.window(), out, err);
+  if (!OnItsOwn(options)) return QApplication::exec();
+  if (!WaitUntilExposed(demo.window())) {
+    Print(err, "demo: the window did not appear on Qt platform " + QGuiApplication::platformName());
+    return 1;
+  }
+  ShowSample(demo);
+  return WritePictures({demo.window()->grabWindow(), demo.boxes(), demo.Describe()}, options, out, err);
 }
 
 }  // namespace
@@ -121,9 +156,9 @@ int WritePictures(DemoWindow& window, const Options& options, std::FILE* out, st
 bool HasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
 
 int Run(const Options& options, std::FILE* out, std::FILE* err) {
+  if (options.quick) return RunQuick(options, out, err);
   // Without a person at the window, nothing may wait for one.
-  const bool onItsOwn =
-      OnOffscreenPlatform() || !options.screenshot.isEmpty() || !options.saveForm.isEmpty() || options.quitAfterShow;
+  const bool onItsOwn = OnItsOwn(options);
   DemoWindow window(options.trace);
   if (onItsOwn) window.AnswerBoxesWith(AnswerWithDefaultButton);
   window.show();
@@ -134,7 +169,7 @@ int Run(const Options& options, std::FILE* out, std::FILE* err) {
       Print(err, "demo: " + failure);
       return 1;
     }
-  if (options.quitAfterShow) return ReportOpened(window, out, err);
+  if (options.quitAfterShow) return ReportOpened(window.windowHandle(), out, err);
   if (!onItsOwn) return QApplication::exec();
   if (options.form.isEmpty()) ShowSample(window);
   if (!options.saveForm.isEmpty()) {
@@ -145,7 +180,7 @@ int Run(const Options& options, std::FILE* out, std::FILE* err) {
     Print(out, "The form: " + options.saveForm);
     if (options.screenshot.isEmpty()) return 0;
   }
-  return WritePictures(window, options, out, err);
+  return WritePictures({window.grab().toImage(), window.boxes(), window.Describe()}, options, out, err);
 }
 
 }  // namespace demo

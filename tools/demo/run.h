@@ -15,6 +15,7 @@ struct Options {
   QString saveForm;    // where the form shown is saved before the demo quits
   bool trace = false;  // the host's low-level trace joins the event log
   bool quitAfterShow = false;
+  bool quick = false;  // the window on Qt Quick instead of Qt Widgets
 };
 
 // Whether the environment names a display to open windows on (X11 or Wayland).

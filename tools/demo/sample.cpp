@@ -16,9 +16,6 @@ namespace demo {
 
 namespace {
 
-constexpr int kSampleValue = 60;
-constexpr char kSampleName[] = "张三 Zhang";
-
 QWidget& Constituent(host::qt::QtControl& control, std::string_view name) { return *control.widgetOf(name); }
 
 // A left click in the middle of a widget: a press and a release.
@@ -29,19 +26,6 @@ void Click(QWidget& widget) {
   QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&widget, &press);
   QCoreApplication::sendEvent(&widget, &release);
-}
-
-// Key presses with the characters' text, as a keyboard sends them: Qt's key codes of letters,
-// digits and space are their upper-case ASCII codes; other characters come from an input method
-// and carry no key.
-void Type(QWidget& into, const QString& text) {
-  for (const QChar c : text) {
-    const int key = c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u' ') ? c.toUpper().unicode() : 0;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(&into, &press);
-    QCoreApplication::sendEvent(&into, &release);
-  }
 }
 
 // A message box's picture with a title bar over it, as a window manager would frame it: a grab
@@ -66,6 +50,16 @@ QImage Framed(QMessageBox& box) {
 }
 
 }  // namespace
+
+void Type(QObject& into, const QString& text) {
+  for (const QChar c : text) {
+    const int key = c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u' ') ? c.toUpper().unicode() : 0;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(&into, &press);
+    QCoreApplication::sendEvent(&into, &release);
+  }
+}
 
 int AnswerWithDefaultButton(QMessageBox& box, QImage& picture) {
   // Shown to Qt only, not to the window system: the box is laid out at its own size, and no

@@ -5,10 +5,21 @@
 
 class QImage;
 class QMessageBox;
+class QObject;
+class QString;
 
 namespace demo {
 
 class DemoWindow;
+
+// The sample's value, which the bar takes, and the name it types.
+inline constexpr int kSampleValue = 60;
+inline constexpr char kSampleName[] = "张三 Zhang";
+
+// Key presses with the characters' text, as a keyboard sends them: Qt's key codes of letters,
+// digits and space are their upper-case ASCII codes; other characters come from an input method
+// and carry no key.
+void Type(QObject& into, const QString& text);
 
 // Presses the box's default button as a person would, without showing the box on the screen;
 // `picture` becomes the box with a title bar over it, as a window manager would frame it.
