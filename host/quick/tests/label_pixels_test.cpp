@@ -21,8 +21,8 @@ namespace host::quick {
 namespace {
 
 constexpr QRgb kWindow = 0xffffffff;
-constexpr QRgb kBack = 0xffc0ffc0;         // the label's background in these tests
-constexpr std::int32_t kBackValue = 0x00C0FFC0;  // the same as a colour value (BGR)
+constexpr QRgb kBack = 0xffc0ffc0;                                // the label's background in these tests
+constexpr std::int32_t kBackValue = 0x00C0FFC0;                   // the same as a colour value (BGR)
 constexpr int kLeft = 10, kTop = 10, kWidth = 120, kHeight = 20;  // the control, in logical pixels
 
 // A field of 120 x 20 logical pixels at (10, 10) in a white window, the label's background light
