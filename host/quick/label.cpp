@@ -55,8 +55,9 @@ class LabelItem : public QQuickItem {
   }
 
   void ShowLook() {
-    back_ = label_.backStyle != 0 ? ColorOf(label_.backColor, QGuiApplication::palette()) : QColor();
-    update();
+    const QColor back = label_.backStyle != 0 ? ColorOf(label_.backColor, QGuiApplication::palette()) : QColor();
+    if (back != back_) update();
+    back_ = back;
     if (caption_ == nullptr && label_.caption.empty()) return;
     if (caption_ == nullptr) {
       caption_ = MakeItem(*this, "Caption", kCaptionQml);
@@ -137,6 +138,7 @@ class LineItem : public QQuickItem {
     const double tpp = owner_.twipsPerPixel();
     a_ = QPointF(std::round(line_.x1 / tpp), std::round(line_.y1 / tpp));
     b_ = QPointF(std::round(line_.x2 / tpp), std::round(line_.y2 / tpp));
+    colour_ = ColorOf(kLineColor, QGuiApplication::palette());
     const bool slanted = a_.x() != b_.x() && a_.y() != b_.y();
     delete slant_;
     slant_ = nullptr;
@@ -150,7 +152,7 @@ class LineItem : public QQuickItem {
  protected:
   QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override {
     const QRectF pixel = slant_ != nullptr ? QRectF() : PixelsOf(window()->effectiveDevicePixelRatio());
-    return RectangleNode(*this, old, pixel & boundingRect(), ColorOf(kLineColor, QGuiApplication::palette()));
+    return RectangleNode(*this, old, pixel & boundingRect(), colour_);
   }
   void geometryChange(const QRectF& now, const QRectF& before) override {
     QQuickItem::geometryChange(now, before);
@@ -171,6 +173,7 @@ class LineItem : public QQuickItem {
   QuickControl& owner_;
   const QuickLine& line_;
   QPointF a_, b_;  // the ends, in whole logical pixels
+  QColor colour_;
   SlantItem* slant_ = nullptr;
 };
 
