@@ -41,6 +41,13 @@ class Field {
   QuickControl& control() { return control_; }
   LabelConstituent& label() { return control_.Named<LabelConstituent>(field::kLabelName); }
   LineConstituent& line() { return control_.Named<LineConstituent>(field::kUnderlineName); }
+  // The label alone on the control, its caption aligned as given: the line moved off it.
+  void CaptionAlone(std::int16_t alignment, const char16_t* caption) {
+    label().alignment = alignment;
+    label().Caption(caption);
+    line().X1(-150);
+    line().X2(-150);
+  }
   int scale() const { return static_cast<int>(window_.effectiveDevicePixelRatio()); }
 
   QImage Shown() {
@@ -149,9 +156,7 @@ TEST(QuickLabelPixelsTest, BackgroundFillsThePlaceUnlessTransparent) {
     SCOPED_TRACE(opaque ? "opaque" : "transparent");
     Field field;
     field.label().backStyle = opaque ? 1 : 0;
-    field.label().Caption(u"");
-    field.line().X1(-150);  // the line off the control
-    field.line().X2(-150);
+    field.CaptionAlone(0, u"");
     const QImage image = field.Shown();
     const int s = field.scale();
     const QRgb back = opaque ? kBack : kWindow;
@@ -178,10 +183,7 @@ TEST(QuickLabelPixelsTest, CaptionIsAlignedAsSetAndStaysInItsPlace) {
   for (const AlignRow& row : kAlignments) {
     SCOPED_TRACE(row.name);
     Field field;
-    field.label().alignment = row.alignment;
-    field.label().Caption(u"Name");
-    field.line().X1(-150);  // the line off the control
-    field.line().X2(-150);
+    field.CaptionAlone(row.alignment, u"Name");
     const QImage image = field.Shown();
     const int s = field.scale();
     const QRect place = PlaceOf(field);
@@ -199,10 +201,8 @@ TEST(QuickLabelPixelsTest, CaptionIsAlignedAsSetAndStaysInItsPlace) {
 
 TEST(QuickLabelPixelsTest, CaptionIsCutAtThePlace) {
   Field field;
-  field.label().alignment = 1;  // right: the start of a long caption is cut
-  field.label().Caption(u"A caption far too long to be shown in the place of the field");
-  field.line().X1(-150);  // the line off the control
-  field.line().X2(-150);
+  // Aligned right, the start of a long caption is cut.
+  field.CaptionAlone(1, u"A caption far too long to be shown in the place of the field");
   const QImage image = field.Shown();
   const int s = field.scale();
   const auto ink = InkOf(image);
