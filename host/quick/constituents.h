@@ -10,6 +10,7 @@
 
 #include "host/constituent.h"
 #include "host/quick/quick_control.h"
+#include "host/quick/relay.h"
 #include "host/site.h"
 
 namespace host::quick {
@@ -66,6 +67,41 @@ class QuickConstituent : public Kind, public QuickView {
 
  private:
   qreal order_;
+};
+
+// A constituent edited in a QML TextInput (the property "input" of the item its QML makes), made
+// the first time it is shown or focused: a field that is never edited makes none.
+template <class Kind>
+class QuickEditor : public QuickConstituent<Kind> {
+ public:
+  QuickEditor(QuickControl& owner, const ConstituentDesign& design, const char* kind, const char* qml)
+      : QuickConstituent<Kind>(owner, design), kind_(kind), qml_(qml) {}
+
+  // The TextInput, made now if it was not yet.
+  QQuickItem* input() {
+    Realize();
+    return input_;
+  }
+
+ protected:
+  void Focus() override { input()->forceActiveFocus(Qt::OtherFocusReason); }
+  void Realize() final {
+    if (this->item() != nullptr) return;
+    QQuickItem* made = MakeItem(this->owner_, kind_, qml_);
+    this->Adopt(made);
+    input_ = made->property("input").template value<QQuickItem*>();
+    made->setVisible(this->visible);
+    this->Place();
+    Made(*made);
+  }
+  // Shows the state on the item just made, then hears its edits.
+  virtual void Made(QQuickItem& made) = 0;
+
+  QPointer<QQuickItem> input_;
+
+ private:
+  const char* kind_;
+  const char* qml_;
 };
 
 // Whether the focus left a constituent for a place within the scene: a message box or a pop-up

@@ -182,34 +182,18 @@ class FieldFilter : public QObject {
 }  // namespace
 
 QuickDatePicker::QuickDatePicker(QuickControl& owner, const ConstituentDesign& design)
-    : QuickConstituent(owner, design) {}
+    : QuickEditor(owner, design, "DatePicker", kDatePickerQml) {}
 
 QuickDatePicker::~QuickDatePicker() { delete calendar_; }
 
-QQuickItem* QuickDatePicker::input() {
-  Realize();
-  return input_;
-}
-
-void QuickDatePicker::Realize() {
-  if (item() != nullptr) return;
-  QQuickItem* field = MakeItem(owner_, "DatePicker", kDatePickerQml);
-  Adopt(field);
-  input_ = field->property("input").value<QQuickItem*>();
+void QuickDatePicker::Made(QQuickItem& field) {
   ShowDate();
   ShowFont();
-  field->setVisible(visible);
-  Place();
   OnSignal(input_, "editingFinished()", [this] { Typed(); });
-  OnSignal(field->property("button").value<QObject*>(), "clicked(QQuickMouseEvent*)", [this] {
+  OnSignal(field.property("button").value<QObject*>(), "clicked(QQuickMouseEvent*)", [this] {
     if (calendar_ == nullptr) OpenCalendar();
   });
   new FieldFilter(owner_, *this, input_);
-}
-
-void QuickDatePicker::Focus() {
-  Realize();
-  input_->forceActiveFocus(Qt::OtherFocusReason);
 }
 
 void QuickDatePicker::OpenCalendar() {

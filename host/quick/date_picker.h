@@ -15,13 +15,11 @@
 
 namespace host::quick {
 
-class QuickDatePicker : public QuickConstituent<DatePickerConstituent> {
+class QuickDatePicker : public QuickEditor<DatePickerConstituent> {
  public:
   QuickDatePicker(QuickControl& owner, const ConstituentDesign& design);
   ~QuickDatePicker() override;
 
-  // The date field, made now if it was not yet.
-  QQuickItem* input();
   // Drops the calendar down (DropDown), or closes it (CloseUp), as the button does.
   void OpenCalendar();
   void CloseCalendar();
@@ -31,15 +29,13 @@ class QuickDatePicker : public QuickConstituent<DatePickerConstituent> {
   void Choose(double serial);
 
  protected:
-  void Realize() override;
-  void Focus() override;
+  void Made(QQuickItem& field) override;
   void ShowDate() override;
   void ShowFont() override;
 
  private:
   void Typed();
 
-  QPointer<QQuickItem> input_;
   QPointer<QQuickItem> calendar_;
 };
 

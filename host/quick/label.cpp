@@ -9,12 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <utility>
 
+#include "host/constituents.h"
 #include "host/qtgui/colours.h"
 #include "host/quick/relay.h"
-#include "platform/error.h"
 
 namespace host::quick {
 
@@ -89,10 +88,10 @@ class LabelItem : public QQuickItem {
   void mousePressEvent(QMouseEvent* e) override { pressed_ = e->button() == Qt::LeftButton; }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (std::exchange(pressed_, false) && e->button() == Qt::LeftButton && contains(e->position()))
-      owner_.Fire(label_.name(), "Click");
+      owner_.Fire(label_.name(), event::kClick);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) owner_.Fire(label_.name(), "DblClick");
+    if (e->button() == Qt::LeftButton) owner_.Fire(label_.name(), event::kDblClick);
   }
 
  private:

@@ -9,15 +9,8 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "host/qtgui/host_hooks.h"
-#include "host/site.h"
-#include "host/user_control.h"
-#include "platform/error.h"
 #include "platform/locale.h"
 
 namespace host::quick {

@@ -26,10 +26,7 @@ QQmlEngine* EngineOf(QObject* object) {
 
 // The engine of items made outside any scene; gone with the application.
 QQmlEngine& OwnEngine() {
-  static QQmlEngine* engine = [] {
-    auto* made = new QQmlEngine(QCoreApplication::instance());
-    return made;
-  }();
+  static QQmlEngine* const engine = new QQmlEngine(QCoreApplication::instance());
   return *engine;
 }
 

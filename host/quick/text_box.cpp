@@ -4,8 +4,6 @@
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 
-#include <string>
-
 #include "host/keys.h"
 #include "host/qtgui/colours.h"
 #include "host/qtgui/key_events.h"
@@ -92,29 +90,14 @@ class InputFilter : public QObject {
 
 }  // namespace
 
-QuickTextBox::QuickTextBox(QuickControl& owner, const ConstituentDesign& design) : QuickConstituent(owner, design) {}
+QuickTextBox::QuickTextBox(QuickControl& owner, const ConstituentDesign& design)
+    : QuickEditor(owner, design, "TextBox", kTextBoxQml) {}
 
-QQuickItem* QuickTextBox::input() {
-  Realize();
-  return input_;
-}
-
-void QuickTextBox::Realize() {
-  if (item() != nullptr) return;
-  QQuickItem* box = MakeItem(owner_, "TextBox", kTextBoxQml);
-  Adopt(box);
-  input_ = box->property("input").value<QQuickItem*>();
+void QuickTextBox::Made(QQuickItem&) {
   ShowText();
   ShowLook();
-  box->setVisible(visible);
-  Place();
   OnChange(input_, "text", [this] { Edited(input_->property("text").toString().toStdU16String()); });
   new InputFilter(owner_, *this, input_);
-}
-
-void QuickTextBox::Focus() {
-  Realize();
-  input_->forceActiveFocus(Qt::OtherFocusReason);
 }
 
 void QuickTextBox::ShowLook() {

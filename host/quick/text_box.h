@@ -4,27 +4,19 @@
 // and the focus leaving.
 #pragma once
 
-#include <QPointer>
-
 #include "host/quick/constituents.h"
 #include "host/stock_constituents.h"
 
 namespace host::quick {
 
-class QuickTextBox : public QuickConstituent<TextBoxConstituent> {
+class QuickTextBox : public QuickEditor<TextBoxConstituent> {
  public:
   QuickTextBox(QuickControl& owner, const ConstituentDesign& design);
 
-  // The TextInput, made now if it was not yet.
-  QQuickItem* input();
-
  protected:
-  void Realize() override;
-  void Focus() override;
+  void Made(QQuickItem& box) override;
   void ShowText() override;
   void ShowLook() override;
-
-  QPointer<QQuickItem> input_;
 };
 
 }  // namespace host::quick
