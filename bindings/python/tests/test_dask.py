@@ -61,6 +61,27 @@ def test_the_local_cluster_listens_on_127_0_0_1_alone(cluster, client):
     assert list(client.run(lambda dask_worker: http_hosts(dask_worker)).values()) == [["127.0.0.1"]] * 2
 
 
+def page_faults_of_wraps(count, memory_kib):
+    """The page faults of `count` wraps after a first one, in this process."""
+    import resource
+
+    sealtext.wrap(DIGEST, memory_kib=memory_kib, iterations=1)
+    before = resource.getrusage(resource.RUSAGE_SELF).ru_minflt
+    for _ in range(count):
+        sealtext.wrap(DIGEST, memory_kib=memory_kib, iterations=1)
+    return resource.getrusage(resource.RUSAGE_SELF).ru_minflt - before
+
+
+# The fault: Dask's own worker setting (trim freed memory above 64 KiB) made every wrap's block a
+# fresh mapping, faulted in page by page: 20 wraps of 1 MiB took about 20 x 256 faults.
+@pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="the address sanitizer's allocator maps every large block afresh")
+def test_the_local_workers_reuse_the_argon2id_block(client):
+    faults = client.run(lambda: page_faults_of_wraps(20, 1024))
+    assert len(faults) == 2
+    assert all(n < 20 * 256 // 4 for n in faults.values()), faults
+
+
 def make_input(path, count, seed=1):
     """count ID<TAB>DIGEST lines of IDs of different lengths; returns [(id, password)]."""
     rng = random.Random(seed)

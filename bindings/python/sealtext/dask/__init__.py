@@ -96,15 +96,26 @@ class WrapSummary:
     lines: int  # ID<TAB>WRAPPED lines in the output
 
 
+# Dask starts its workers with MALLOC_TRIM_THRESHOLD_=65536, which also stops glibc from raising its
+# mmap threshold as large blocks come and go: every wrap's Argon2id block is then a fresh mapping,
+# faulted in and zeroed, which made a wrap cost several times its own work. The local workers keep
+# blocks up to 32 MiB (a default wrap takes 19 MiB) on the heap, and give memory back above 256 MiB.
+WORKER_MALLOC = {"MALLOC_MMAP_THRESHOLD_": 32 << 20, "MALLOC_TRIM_THRESHOLD_": 256 << 20}
+
+
 def local_cluster(workers: int, threads_per_worker: int = 1, silence_logs: int = logging.ERROR):
     """A distributed.LocalCluster of worker processes on this machine that listens on 127.0.0.1 only:
     the scheduler, the workers and their nannies, and their HTTP servers (which Dask would otherwise
-    open on every address, the scheduler's on port 8787)."""
+    open on every address, the scheduler's on port 8787). Its workers keep Argon2id's blocks on the
+    heap (WORKER_MALLOC); an environment variable of the same name set by the caller wins."""
+    import dask
     from distributed import LocalCluster
 
-    return LocalCluster(n_workers=workers, threads_per_worker=threads_per_worker, processes=True, host="127.0.0.1",
-                        dashboard_address="127.0.0.1:0", worker_dashboard_address="127.0.0.1:0",
-                        silence_logs=silence_logs)
+    environ = {**dask.config.get("distributed.nanny.pre-spawn-environ"), **WORKER_MALLOC}
+    with dask.config.set({"distributed.nanny.pre-spawn-environ": environ}):
+        return LocalCluster(n_workers=workers, threads_per_worker=threads_per_worker, processes=True,
+                            host="127.0.0.1", dashboard_address="127.0.0.1:0", worker_dashboard_address="127.0.0.1:0",
+                            silence_logs=silence_logs)
 
 
 def _fingerprint(data: bytes) -> str:
