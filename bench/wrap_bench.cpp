@@ -29,8 +29,10 @@ void WrapDigest(benchmark::State& state) {
 BENCHMARK(WrapDigest)->Name("Wrap/WrapDigest/m=19456,t=2,p=1")->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // libargon2's argon2id_hash_raw (lanes on threads of their own) and our own segment-by-segment
-// Argon2id (the one a host can stop between segments; lanes in turn on the calling thread), same
-// parameters, password and salts. Arguments: memory in KiB, passes, lanes.
+// Argon2id (the one a host can stop between segments, and the one that runs a value's lanes on
+// threads for the command and Python: lanes in turn on the calling thread, or on as many threads
+// as lanes), same parameters, password and salts. Arguments: memory in KiB, passes, lanes, and for
+// ours the threads.
 const std::string kText = "9A8C499738971C6E25C1C5558288D28F";
 
 void Argon2idHashRaw(benchmark::State& state) {
@@ -59,7 +61,8 @@ void ComputeArgon2id(benchmark::State& state) {
   std::array<std::uint8_t, 32> hash;
   for (auto _ : state) {
     ++salt[0];
-    if (digest::ComputeArgon2id({password, salt}, parameters, hash) != digest::Argon2Result::kHashed) {
+    if (digest::ComputeArgon2id({password, salt}, parameters, hash, {}, {},
+                                static_cast<std::uint32_t>(state.range(3))) != digest::Argon2Result::kHashed) {
       state.SkipWithError("ComputeArgon2id failed");
       return;
     }
@@ -74,7 +77,15 @@ void Argon2idParameters(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 }
 BENCHMARK(Argon2idHashRaw)->Name("Wrap/argon2id_hash_raw")->Apply(Argon2idParameters);
-BENCHMARK(ComputeArgon2id)->Name("Wrap/ComputeArgon2id")->Apply(Argon2idParameters);
+BENCHMARK(ComputeArgon2id)
+    ->Name("Wrap/ComputeArgon2id")
+    ->ArgNames({"m", "t", "p", "threads"})
+    ->Args({19456, 2, 1, 1})
+    ->Args({65536, 3, 4, 1})
+    ->Args({65536, 3, 4, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime();
 
 void VerifyWrapped(benchmark::State& state) {
   const auto wrapped = *digest::ParseWrapped(digest::WrapDigest(kDigest));

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <initializer_list>
 #include <limits>
+#include <thread>
 
 #include "digest/blake2b.h"
 
@@ -242,6 +244,30 @@ void FillSegment(Matrix& matrix, const Position& at, std::uint32_t passes) {
   }
 }
 
+// The segments of one slice, which read no block of each other, shared among the calling thread
+// and up to `helpers` threads made for them; those that cannot be made leave their share to the
+// others.
+void FillSlice(Matrix& matrix, std::uint32_t pass, std::uint32_t slice, std::uint32_t passes,
+               std::uint32_t helpers) noexcept {
+  std::atomic<std::uint32_t> next{0};
+  const auto fill = [&] {
+    for (std::uint32_t lane; (lane = next.fetch_add(1, std::memory_order_relaxed)) < matrix.lanes();) {
+      FillSegment(matrix, {pass, slice, lane}, passes);
+    }
+  };
+  std::array<std::thread, kMaxArgon2Threads - 1> made;
+  std::uint32_t count = 0;
+  for (; count < std::min<std::uint32_t>(helpers, made.size()); ++count) {
+    try {
+      made[count] = std::thread(fill);
+    } catch (...) {  // std::system_error (EAGAIN: no more threads) or std::bad_alloc
+      break;
+    }
+  }
+  fill();
+  for (std::uint32_t i = 0; i < count; ++i) made[i].join();
+}
+
 bool Allowed(const Argon2Input& input, const Argon2Parameters& p, std::size_t tagSize) {
   return tagSize >= 4 && tagSize <= kMaxLength && input.salt.size() >= 8 && input.salt.size() <= kMaxLength &&
          input.password.size() <= kMaxLength && input.secret.size() <= kMaxLength &&
@@ -256,7 +282,7 @@ void LoadBlock(Block& block, const std::uint8_t* bytes) {
 }  // namespace
 
 Argon2Result ComputeArgon2id(const Argon2Input& input, const Argon2Parameters& parameters, std::span<std::uint8_t> tag,
-                             const Argon2Memory& memory, const Argon2Stop& stop) noexcept {
+                             const Argon2Memory& memory, const Argon2Stop& stop, std::uint32_t threads) noexcept {
   if (!Allowed(input, parameters, tag.size())) return Argon2Result::kRefused;
   const std::uint32_t lanes = parameters.parallelism;
   const std::uint32_t laneLength = parameters.memoryKiB / (kSlices * lanes) * kSlices;
@@ -290,8 +316,14 @@ Argon2Result ComputeArgon2id(const Argon2Input& input, const Argon2Parameters& p
   }
   explicit_bzero(h0.data(), h0.size());
 
+  const std::uint32_t helpers = stop.requested == nullptr ? std::clamp<std::uint32_t>(threads, 1, lanes) - 1 : 0;
   for (std::uint32_t pass = 0; pass < parameters.iterations; ++pass) {
     for (std::uint32_t slice = 0; slice < kSlices; ++slice) {
+      if (helpers > 0) {
+        matrix.Writing(pass == 0 ? (slice + 1) * matrix.segmentLength() : laneLength);
+        FillSlice(matrix, pass, slice, parameters.iterations, helpers);
+        continue;
+      }
       for (std::uint32_t lane = 0; lane < lanes; ++lane) {
         if (stop.requested != nullptr && stop.requested(stop.context)) {
           explicit_bzero(bytes.data(), bytes.size());

@@ -1,7 +1,7 @@
-// Argon2id, version 0x13 (RFC 9106), computed one segment at a time on the calling thread, so
-// that a host can stop it between segments: a database server answering a query cancel does not
-// wait for the whole computation. Lanes are computed in turn; the tag is the same as libargon2's
-// for the same inputs, whatever the lanes.
+// Argon2id, version 0x13 (RFC 9106), computed one segment at a time, so that a host can stop it
+// between segments: a database server answering a query cancel does not wait for the whole
+// computation. Lanes are computed in turn on the calling thread, or side by side on threads; the
+// tag is the same as libargon2's for the same inputs, whatever the lanes and threads.
 //
 // The working memory (m' = 4p * floor(m / 4p) blocks of 1 KiB, in one piece) comes from the
 // allocator given, or malloc, and is wiped and released however the computation ends.
@@ -50,8 +50,17 @@ enum class Argon2Result {
                  // 2^32 - 1 bytes
 };
 
-// Argon2id of the input into tag (4 bytes to 2^32 - 1).
+// The most threads one computation runs on.
+inline constexpr std::uint32_t kMaxArgon2Threads = 64;
+
+// Argon2id of the input into tag (4 bytes to 2^32 - 1). Without a stop check, the segments of each
+// slice (one per lane, independent of each other) are shared among the calling thread and up to
+// threads - 1 more (at most kMaxArgon2Threads in all) made for the slice and joined at its end. A
+// thread that cannot be made (a process or user out of threads) leaves its segments to the
+// threads that could be, down to the calling thread alone: the tag is the same. With a stop check,
+// the lanes are computed in turn on the calling thread, which asks it.
 Argon2Result ComputeArgon2id(const Argon2Input& input, const Argon2Parameters& parameters, std::span<std::uint8_t> tag,
-                             const Argon2Memory& memory = {}, const Argon2Stop& stop = {}) noexcept;
+                             const Argon2Memory& memory = {}, const Argon2Stop& stop = {},
+                             std::uint32_t threads = 1) noexcept;
 
 }  // namespace digest

@@ -165,10 +165,12 @@ namespace {
                   "Out of memory: Argon2id could not have its " + std::to_string(parameters.memoryKiB) + " KiB");
 }
 
-// Our own Argon2id, segment by segment, asking the stop check before each segment.
-void StoppableArgon2id(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
-                       const Argon2Parameters& parameters, std::span<std::uint8_t> hash) {
-  switch (ComputeArgon2id({password, salt}, parameters, hash, {allocator, releaser}, {StopRequested, nullptr})) {
+// Our own Argon2id, segment by segment: asking the stop check before each segment when one is set,
+// else with the lanes on up to `threads` threads, or on this thread where no more can be made.
+void OwnArgon2id(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
+                 const Argon2Parameters& parameters, std::span<std::uint8_t> hash, std::uint32_t threads) {
+  const Argon2Stop stop{stopCheck != nullptr ? StopRequested : nullptr, nullptr};
+  switch (ComputeArgon2id({password, salt}, parameters, hash, {allocator, releaser}, stop, threads)) {
     case Argon2Result::kHashed: return;
     case Argon2Result::kStopped: platform::Raise(platform::kUserInterrupt, "Argon2id stopped on request");
     case Argon2Result::kOutOfMemory: OutOfMemory(parameters);
@@ -184,7 +186,11 @@ void Argon2idHash(std::span<const std::uint8_t> password, std::span<const std::u
   if (const std::string fault = Argon2ParametersFault(parameters); !fault.empty()) {
     platform::Raise(platform::kInvalidCall, "Argon2id parameters refused: " + fault);
   }
-  if (stopCheck != nullptr) return StoppableArgon2id(password, salt, parameters, hash);
+  // Lanes on threads are ours: libargon2 (20171227, Debian 12's), when it cannot make a lane's
+  // thread, returns with the threads it did make still running over memory it frees, which crashes
+  // the process later or corrupts its heap. On one thread it makes none.
+  threads = std::clamp<std::uint32_t>(threads, 1, parameters.parallelism);
+  if (stopCheck != nullptr || threads > 1) return OwnArgon2id(password, salt, parameters, hash, threads);
   argon2_context context{};
   context.out = hash.data();
   context.outlen = static_cast<std::uint32_t>(hash.size());
@@ -195,7 +201,7 @@ void Argon2idHash(std::span<const std::uint8_t> password, std::span<const std::u
   context.t_cost = parameters.iterations;
   context.m_cost = parameters.memoryKiB;
   context.lanes = parameters.parallelism;
-  context.threads = std::clamp<std::uint32_t>(threads, 1, parameters.parallelism);
+  context.threads = 1;
   context.version = ARGON2_VERSION_13;
   if (allocator != nullptr) {
     context.allocate_cbk = AllocateForArgon2;

@@ -6,8 +6,10 @@
 //
 // salt (16 bytes) and hash (32 bytes) in unpadded standard base64. A password is checked against
 // it by digesting the password and running Argon2id over that digest's text with the recorded
-// salt and parameters. Argon2id is libargon2's, which runs lanes on threads, or, once a host has
-// set a stop check, our own (argon2id.h), which it can stop between segments: the same hash.
+// salt and parameters. Argon2id is libargon2's on the calling thread, or our own (argon2id.h) where
+// a value's lanes run on threads (which, when no thread can be had, leaves their lanes to the
+// calling thread) or a host has set a stop check (which can stop it between segments): the same
+// hash.
 #pragma once
 
 #include <array>
@@ -46,7 +48,8 @@ struct WrapLimits {
   std::uint32_t memoryKiB = 262144;
   std::uint32_t iterations = 10;
   std::uint32_t parallelism = kMaxWrapParallelism;
-  // The threads one Argon2id runs on; lanes beyond them are computed in turn, to the same hash.
+  // The threads one Argon2id runs on; lanes beyond them, or beyond the threads that can be had,
+  // are computed in turn, to the same hash.
   std::uint32_t threads = kMaxWrapParallelism;
 };
 
@@ -79,8 +82,8 @@ using Argon2StopCheck = bool (*)();
 void SetArgon2StopCheck(Argon2StopCheck stopRequested) noexcept;
 
 // Argon2id version 19 of password with salt (at least 8 bytes) into hash, on at most `threads`
-// threads. Error 5 for parameters outside the limits or refused by Argon2id, 7 when its memory
-// cannot be had, 18 when the stop check ended it.
+// threads: those that cannot be made leave their lanes to the calling thread. Error 5 for parameters outside the limits
+// or refused by Argon2id, 7 when its memory cannot be had, 18 when the stop check ended it.
 void Argon2idHash(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
                   const Argon2Parameters& parameters, std::span<std::uint8_t> hash,
                   std::uint32_t threads = kMaxWrapParallelism);

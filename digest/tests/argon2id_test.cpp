@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,9 +140,12 @@ TEST_P(Argon2idPeerTest, EqualsLibargon2) {
   const Argon2Input input{password, salt, secret, associated};
   const Peer peer = Libargon2(input, c.parameters, c.tag);
   ASSERT_EQ(peer.result, ARGON2_OK) << argon2_error_message(peer.result);
-  Bytes tag(c.tag);
-  ASSERT_EQ(ComputeArgon2id(input, c.parameters, tag), Argon2Result::kHashed);
-  EXPECT_EQ(Hex(tag), Hex(peer.tag));
+  // Lanes in turn, and on threads: three, and as many as the lanes (up to the most).
+  for (const std::uint32_t threads : {1u, 3u, std::min(c.parameters.parallelism, kMaxArgon2Threads)}) {
+    Bytes tag(c.tag);
+    ASSERT_EQ(ComputeArgon2id(input, c.parameters, tag, {}, {}, threads), Argon2Result::kHashed);
+    EXPECT_EQ(Hex(tag), Hex(peer.tag)) << threads << " threads";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Parameters, Argon2idPeerTest, testing::ValuesIn(kCases),
@@ -162,14 +166,15 @@ TEST(ComputeArgon2idTest, EqualsLibargon2OnRandomParameters) {
     const Bytes secret = Filled(pick(0, 2) == 0 ? pick(1, 64) : 0, static_cast<std::uint8_t>(pick(0, 255)));
     const Bytes associated = Filled(pick(0, 2) == 0 ? pick(1, 64) : 0, static_cast<std::uint8_t>(pick(0, 255)));
     const std::size_t tagSize = pick(4, 200);
+    const std::uint32_t threads = pick(0, 10);  // 0 and 1: in turn; more than the lanes: one a lane
     const Argon2Input input{password, salt, secret, associated};
     const Peer peer = Libargon2(input, parameters, tagSize);
     ASSERT_EQ(peer.result, ARGON2_OK);
     Bytes tag(tagSize);
-    ASSERT_EQ(ComputeArgon2id(input, parameters, tag), Argon2Result::kHashed);
+    ASSERT_EQ(ComputeArgon2id(input, parameters, tag, {}, {}, threads), Argon2Result::kHashed);
     ASSERT_EQ(Hex(tag), Hex(peer.tag)) << "seed " << seed << ", round " << round << ": m=" << parameters.memoryKiB
                                        << " t=" << parameters.iterations << " p=" << parameters.parallelism << " tag "
-                                       << tagSize;
+                                       << tagSize << " threads " << threads;
   }
 }
 

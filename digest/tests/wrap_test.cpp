@@ -1,11 +1,15 @@
 #include "digest/wrap.h"
 
+#include <argon2.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "digest/tests/hex.h"
+#include "digest/tests/thread_limit.h"
 #include "platform/tests/error_of.h"
 
 namespace digest {
@@ -85,6 +89,46 @@ TEST(Argon2StopCheckTest, SameHashAndAStopIsError18) {
     stopAt = at;
     EXPECT_EQ(platform::ErrorOf([&] { VerifyWrapped(digest, wrapped); }), platform::kUserInterrupt) << at;
     EXPECT_EQ(asked, at);
+  }
+}
+
+// A process or user out of threads (ulimit -u, a pids limit) gets the same wrapped values and
+// verdicts: the lanes that get no thread run on the calling thread. Each row is a real limit: no
+// thread at all, two, and seven for a value of sixteen lanes.
+TEST(Argon2ThreadsTest, WithoutThreadsTheLanesRunOnTheCallingThread) {
+  const DigestBytes digest = *ParseDigestText("9A8C499738971C6E25C1C5558288D28F");
+  DigestBytes other = digest;
+  other[0] ^= 1;
+  std::array<std::uint8_t, kWrapSaltSize> salt;
+  salt.fill(0x5A);
+  const std::vector<Argon2Parameters> values = {{256, 1, 16}, {64, 2, 4}, {19456, 1, 2}};
+  std::vector<WrappedDigest> expected;
+  for (const Argon2Parameters& parameters : values) {
+    WrappedDigest wrapped{parameters, salt, {}};
+    // libargon2 on this thread, which makes no thread of its own.
+    std::array<char, kDigestTextLength> characters;
+    WriteDigestText(digest, characters);
+    ASSERT_EQ(argon2id_hash_raw(parameters.iterations, parameters.memoryKiB, parameters.parallelism, characters.data(),
+                                characters.size(), salt.data(), salt.size(), wrapped.hash.data(), wrapped.hash.size()),
+              ARGON2_OK);
+    expected.push_back(wrapped);
+  }
+  for (const unsigned threads : {0u, 2u, 7u}) {
+    const int status = digest_test::UnderThreadLimit(threads, [&] {
+      bool same = true;
+      for (const WrappedDigest& wrapped : expected) {
+        same = same && VerifyWrapped(digest, wrapped) && !VerifyWrapped(other, wrapped) &&
+               WrapDigestWithSalt(digest, wrapped.parameters, salt).hash == wrapped.hash &&
+               ParseWrapped(WrapDigest(digest, wrapped.parameters)).has_value();
+      }
+      // What the computations made is gone: as many threads can be made as before.
+      return same && digest_test::OnlyThreadsCanBeMade(threads);
+    });
+    if (status == digest_test::kThreadLimitNotHeld) {
+      GTEST_SKIP() << "no limit of " << threads << " threads can be had here (RLIMIT_NPROC needs a user other than "
+                   << "root: as root, CAP_SETUID to become one)";
+    }
+    EXPECT_EQ(status, 0) << threads << " threads: 1 is a wrong result, 2 an error, over 128 a signal";
   }
 }
 

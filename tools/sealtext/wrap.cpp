@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -68,8 +69,14 @@ class Window {
     std::unique_lock lock(mutex_);
     if (written_ == filled_) return nullptr;
     Slot& slot = slots_[written_ % slots_.size()];
+    while (alone_ && slot.state != Slot::State::Done) WrapNext(lock);
     workDone_.wait(lock, [&] { return slot.state == Slot::State::Done; });
     return &slot;
+  }
+  // No job could be started: the caller's thread wraps each line when it is to be written.
+  void WorkHere() {
+    std::lock_guard lock(mutex_);
+    alone_ = true;
   }
   // The next slot in input order if it is done, without waiting.
   Slot* NextDoneNow() {
@@ -101,23 +108,28 @@ class Window {
     while (true) {
       workAdded_.wait(lock, [&] { return stopping_ || claimed_ < filled_; });
       if (stopping_) return;
-      Slot& slot = slots_[claimed_++ % slots_.size()];
-      slot.state = Slot::State::Running;
-      lock.unlock();
-      try {
-        slot.wrapped = digest::WrapDigest(slot.digest, parameters_);
-      } catch (const platform::RuntimeError& e) {
-        slot.failure = "error " + std::to_string(e.number()) + ": " + e.what();
-      } catch (const std::exception& e) {
-        slot.failure = e.what();
-      }
-      lock.lock();
-      slot.state = Slot::State::Done;
-      workDone_.notify_all();
+      WrapNext(lock);
     }
   }
 
  private:
+  // Wraps the oldest waiting slot, with the lock released meanwhile.
+  void WrapNext(std::unique_lock<std::mutex>& lock) {
+    Slot& slot = slots_[claimed_++ % slots_.size()];
+    slot.state = Slot::State::Running;
+    lock.unlock();
+    try {
+      slot.wrapped = digest::WrapDigest(slot.digest, parameters_);
+    } catch (const platform::RuntimeError& e) {
+      slot.failure = "error " + std::to_string(e.number()) + ": " + e.what();
+    } catch (const std::exception& e) {
+      slot.failure = e.what();
+    }
+    lock.lock();
+    slot.state = Slot::State::Done;
+    workDone_.notify_all();
+  }
+
   std::mutex mutex_;
   std::condition_variable workAdded_;
   std::condition_variable workDone_;
@@ -127,6 +139,7 @@ class Window {
   std::size_t claimed_ = 0;  // lines a job took
   std::size_t written_ = 0;  // lines taken out
   bool stopping_ = false;
+  bool alone_ = false;  // no job threads: NextDone wraps
 };
 
 }  // namespace
@@ -142,7 +155,19 @@ int RunWrap(const WrapOptions& options) {
   Window window(jobs * kWindowPerJob, options.parameters);
   std::vector<std::thread> workers;
   workers.reserve(jobs);
-  for (std::size_t k = 0; k < jobs; ++k) workers.emplace_back([&window] { window.Work(); });
+  // A process or user out of threads (ulimit -u, a pids limit) gets fewer jobs, down to none: the
+  // lines are then wrapped on this thread, to the same values.
+  for (std::size_t k = 0; k < jobs; ++k) {
+    try {
+      workers.emplace_back([&window] { window.Work(); });
+    } catch (const std::system_error& e) {
+      Message("wrap: only " + std::to_string(k) + " of " + std::to_string(jobs) +
+              " jobs could be started (no thread: " + e.what() + "); wrapping with " +
+              (k == 0 ? std::string("the reading thread alone") : std::to_string(k)));
+      if (k == 0) window.WorkHere();
+      break;
+    }
+  }
 
   Output out(STDOUT_FILENO);
   digest::LineReader reader(STDIN_FILENO, digest::kMaxDigestLine);

@@ -517,3 +517,57 @@ def test_memory_that_cannot_be_had_is_error_7_never_malformed():
     limit = (size_kib + 65536) * 1024
     outcome, _ = in_child(lambda: sealtext.verify(SECRET, wrapped_with("m=262144,t=1,p=1")), limit)
     assert outcome == 7
+
+
+THREAD_LIMITED = """
+import sys, threading
+import sealtext
+
+threads, wrapped = int(sys.argv[1]), sys.argv[2]
+# The limit holds: exactly `threads` more threads can be had.
+release, made = threading.Event(), []
+try:
+    for _ in range(threads + 1):
+        made.append(threading.Thread(target=release.wait))
+        made[-1].start()
+except RuntimeError:
+    made.pop()
+release.set()
+for thread in made:
+    thread.join()
+if len(made) != threads:
+    sys.exit(77)
+own = sealtext.wrap(sealtext.digest("abc"), memory_kib=256, iterations=1, parallelism=16)
+print(sealtext.verify("abc", wrapped), sealtext.verify("abd", wrapped), sealtext.verify_wrapped("abc", wrapped),
+      sealtext.verify("abc", own), sealtext.verify("abd", own))
+"""
+
+
+@pytest.mark.parametrize("threads", [0, 2, 7])
+def test_a_process_out_of_threads_verifies_and_wraps_all_the_same(threads):
+    """Out of threads (ulimit -u, a pids limit), a value's lanes run on the calling thread: the same
+    verdicts, never an error or a crash. A real limit (RLIMIT_NPROC) in a child: as root, a user id
+    of its own, of which the child is the one process."""
+    import resource
+    import subprocess
+
+    def enter_limit():
+        if os.geteuid() == 0:
+            own = 1_700_000_000 + os.getpid() % 1_000_000
+            os.setgroups([])
+            os.setgid(own)
+            os.setuid(own)
+        tasks = threads + 1 if threads else 0
+        resource.setrlimit(resource.RLIMIT_NPROC, (tasks, tasks))
+
+    if os.geteuid() != 0 and threads:
+        pytest.skip("a limit of some threads needs a user of its own, which only root can become")
+    wrapped = sealtext.wrap(DIGEST_OF_ABC, memory_kib=256, iterations=1, parallelism=16)
+    try:
+        done = subprocess.run([sys.executable, "-c", THREAD_LIMITED, str(threads), wrapped], preexec_fn=enter_limit,
+                              capture_output=True, text=True, timeout=120)
+    except subprocess.SubprocessError as error:
+        pytest.skip(f"no thread limit can be had here: {error}")
+    if done.returncode == 77:
+        pytest.skip(f"a limit of {threads} threads does not hold here")
+    assert (done.returncode, done.stdout, done.stderr) == (0, "True False True True False\n", "")

@@ -161,7 +161,8 @@ struct WrapLimits {
   std::uint32_t maxMemoryKiB = 262144;
   std::uint32_t maxPasses = 10;
   std::uint32_t maxLanes = 16;
-  // The threads one verification runs on; lanes beyond them are computed in turn, to the same hash.
+  // The threads one verification runs on; lanes beyond them, or beyond the threads the process can
+  // have, are computed in turn on the calling thread, to the same hash.
   std::uint32_t threads = 16;
 };
 
