@@ -28,6 +28,8 @@ void wipe(void* data, std::size_t bytes) noexcept {
   if (bytes != 0) explicit_bzero(data, bytes);
 }
 
+bool isSurrogate(Py_UCS4 c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }
+
 // UTF-16 code units of one or many passwords in one buffer, wiped when it goes. The buffer is sized
 // once before it is filled, so that no growth leaves an unwiped copy behind.
 class Utf16Passwords {
@@ -41,8 +43,9 @@ class Utf16Passwords {
   void reserve(std::size_t units) { units_.reserve(units); }
 
   // Appends the str's code units; a character beyond the Basic Multilingual Plane becomes its
-  // surrogate pair, and a lone surrogate (which a str may hold) stays as it is. Returns where the
-  // password starts.
+  // surrogate pair. A surrogate in a str (which holds code points) is always a lone one, even next
+  // to one that it would pair with as a UTF-16 unit: each becomes the "?" that the digest makes of
+  // a lone surrogate in every code page. Returns where the password starts.
   std::size_t append(PyObject* text) {
     const std::size_t start = units_.size();
     const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
@@ -56,6 +59,7 @@ class Utf16Passwords {
       case PyUnicode_2BYTE_KIND: {
         const auto* chars = static_cast<const Py_UCS2*>(data);
         units_.insert(units_.end(), chars, chars + length);
+        std::replace_if(units_.begin() + static_cast<std::ptrdiff_t>(start), units_.end(), isSurrogate, u'?');
         break;
       }
       default: {
@@ -63,7 +67,7 @@ class Utf16Passwords {
         for (Py_ssize_t i = 0; i < length; ++i) {
           const Py_UCS4 c = chars[i];
           if (c < 0x10000) {
-            units_.push_back(static_cast<char16_t>(c));
+            units_.push_back(isSurrogate(c) ? u'?' : static_cast<char16_t>(c));
           } else {
             units_.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
             units_.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));

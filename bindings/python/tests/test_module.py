@@ -91,6 +91,24 @@ def test_a_character_the_code_page_lacks_is_a_question_mark():
     assert sealtext.digest_many(["a😀", "a\ud800b"]) == [reference_digest(b"a?"), reference_digest(b"a?b")]
 
 
+@pytest.mark.parametrize("password, expected", [
+    pytest.param("\ud83d\ude00", b"??", id="high-then-low"),
+    pytest.param("a\ud83d\ude00b", b"a??b", id="high-then-low-inside"),
+    pytest.param("\ude00\ud83d", b"??", id="low-then-high"),
+    pytest.param("\ud83d\ud83d\ude00", b"???", id="two-highs-then-low"),
+    pytest.param("\ud83d\ude00😀", b"???", id="halves-then-a-real-pair"),
+    pytest.param("€\ud83d\ude00", b"\x80??", id="halves-in-a-two-byte-str"),
+])
+def test_each_lone_surrogate_is_one_question_mark_even_where_two_would_make_a_pair(password, expected):
+    # A str holds code points: two lone halves side by side are two characters, not the one
+    # character their UTF-16 units would spell together.
+    assert sealtext.digest(password, 1252) == reference_digest(expected)
+    assert sealtext.digest_many([password, "x" * 60 + password], 1252) == [
+        reference_digest(expected), reference_digest(b"x" * 60 + expected)]
+    assert sealtext.verify(password, reference_digest(expected), codepage=1252)
+    assert not sealtext.verify(password, sealtext.digest("😀", 1252), codepage=1252)
+
+
 def test_every_kind_of_str_is_read_whole():
     # Python keeps a str in one, two or four bytes a character; the same text through each.
     one = "ÿ" * 40
