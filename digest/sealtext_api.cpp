@@ -2,7 +2,10 @@
 
 #include <string.h>  // explicit_bzero
 
+#include <algorithm>
+#include <limits>
 #include <new>
+#include <string>
 
 #include "digest/digest_text.h"
 #include "digest/line_reader.h"
@@ -163,6 +166,18 @@ void setWrapAllocator(void* (*allocate)(std::size_t bytes), void (*release)(void
 void setWrapStopCheck(bool (*stopRequested)()) noexcept { digest::SetArgon2StopCheck(stopRequested); }
 
 std::vector<SealtextStoredLine> readStoredSealtexts(std::string_view text, long firstLine, bool fileStart) {
+  // Every line gets a number from firstLine up, and none may pass the largest long: the text has
+  // at most one line per byte, and is counted only when that many could pass it.
+  constexpr long kLastNumber = std::numeric_limits<long>::max();
+  if (firstLine < 1) throw SealtextError(platform::kInvalidCall, "The first line number must be 1 or more");
+  if (text.size() > static_cast<unsigned long>(kLastNumber - firstLine)) {
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) +
+                       (text.empty() || text.back() == '\n' ? 0 : 1);
+    if (lines > 0 && lines - 1 > static_cast<unsigned long>(kLastNumber - firstLine)) {
+      throw SealtextError(platform::kInvalidCall, "The lines cannot be numbered from " + std::to_string(firstLine) +
+                                                      ": the last would be past " + std::to_string(kLastNumber));
+    }
+  }
   digest::LineReader reader({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, firstLine, fileStart,
                             digest::kMaxDigestLine);
   std::vector<SealtextStoredLine> lines;

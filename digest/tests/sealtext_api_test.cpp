@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <regex>
@@ -463,6 +464,41 @@ TEST(ReadStoredSealtextsTest, ByteOrderMarkOnlyAtTheStartOfTheFile) {
   ASSERT_EQ(desklets::readStoredSealtexts(line).size(), 1u);
   EXPECT_EQ(desklets::readStoredSealtexts(line)[0].id, "id");
   EXPECT_EQ(desklets::readStoredSealtexts(line, 5, false)[0].id, "\xEF\xBB\xBFid");
+}
+
+// Line numbers are a long from 1: a first line below 1, or lines that would run past the largest
+// long, are refused (error 5) instead of numbered out of order; the largest number itself is given.
+TEST(ReadStoredSealtextsTest, RefusesLinesItCannotNumber) {
+  constexpr long kMax = std::numeric_limits<long>::max();
+  const std::string digest = "9A8C499738971C6E25C1C5558288D28F";
+  const std::string two = "a\t" + digest + "\n\nb\t" + digest;  // three lines, the second empty
+  struct Row {
+    std::string text;
+    long first;
+    int error;
+    long lastNumber;  // of the last accepted line
+  };
+  const Row rows[] = {
+      {two, 0, 5, 0},
+      {two, -1, 5, 0},
+      {two, std::numeric_limits<long>::min(), 5, 0},
+      {two, kMax, 5, 0},
+      {two, kMax - 1, 5, 0},
+      {two, kMax - 2, 0, kMax},
+      {"a\t" + digest + "\n", kMax, 0, kMax},  // one line: its ending starts no other
+      {"a\t" + digest + "\r\n\r\n", kMax, 5, 0},
+      {"", kMax, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.first) + " " + std::to_string(row.text.size()));
+    std::vector<desklets::SealtextStoredLine> lines;
+    EXPECT_EQ(ErrorOf([&] { lines = desklets::readStoredSealtexts(row.text, row.first, false); }), row.error);
+    if (row.error == 0 && row.lastNumber != 0) {
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back().line, row.lastNumber);
+      for (const desklets::SealtextStoredLine& line : lines) EXPECT_GE(line.line, row.first);
+    }
+  }
 }
 
 // --- Limits ---

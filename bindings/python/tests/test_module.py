@@ -537,6 +537,22 @@ def test_memory_that_cannot_be_had_is_error_7_never_malformed():
     assert outcome == 7
 
 
+def test_read_stored_digests_refuses_lines_it_cannot_number():
+    line = b"a\t" + DIGEST_OF_ABC.encode() + b"\n"
+    largest = 2**63 - 1
+    # The largest number is given to one line; a second line would pass it.
+    assert [(found.line, found.id) for found in sealtext.read_stored_digests(line, first_line=largest)] == [
+        (largest, b"a")]
+    assert [found.line for found in sealtext.read_stored_digests(line * 2, first_line=largest - 1)] == [
+        largest - 1, largest]
+    for data, first_line in [(line * 2, largest), (line * 3, largest - 1), (line + b"\n" + line, largest - 1),
+                             (line, 2**63), (line, 0), (line, -2**63)]:
+        with pytest.raises(sealtext.SealtextError) as raised:
+            sealtext.read_stored_digests(data, first_line=first_line)
+        assert raised.value.number == 5
+        assert "first_line" in str(raised.value) or "numbered" in str(raised.value)
+
+
 THREAD_LIMITED = """
 import sys, threading
 import sealtext

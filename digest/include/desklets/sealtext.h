@@ -149,7 +149,8 @@ struct SealtextStoredLine {
 // The lines of `text`, whole lines of such a file, the first of them line `firstLine`. Lines end in
 // "\n" or "\r\n" (the last may have no end); a line longer than 4,096 bytes is refused; empty
 // lines are passed over; a UTF-8 byte order mark is passed over at the start of the file only
-// (`fileStart`).
+// (`fileStart`). Line numbers are longs from 1: a `firstLine` below 1, or lines whose numbers would
+// pass the largest long, are SealtextError 5, with nothing read.
 DESKLETS_EXPORT std::vector<SealtextStoredLine> readStoredSealtexts(std::string_view text, long firstLine = 1,
                                                                     bool fileStart = true);
 
