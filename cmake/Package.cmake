@@ -67,7 +67,9 @@ add_test(NAME package_components
 install(TARGETS sealtext RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT SealtextCommand)
 install(FILES tools/sealtext/sealtext.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT SealtextCommand)
 
-# The Debian packages.
+# The Debian packages. CPack reads the values back from CPackConfig.cmake: written verbatim, a
+# quote or a backslash in a description stays what it is.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME desklets)
 # The packages install where the build was configured to (-DCMAKE_INSTALL_PREFIX=/usr for Debian
 # packages), so that the paths in the pkg-config files and the plugin folder hold.
@@ -118,6 +120,8 @@ function(desklets_package component name description)
   cmake_parse_arguments(PARSE_ARGV 3 package "" "SECTION;DEBIAN_DEPENDS;RECOMMENDS;SUGGESTS;ENHANCES" "DEPENDS")
   string(TOUPPER "${component}" upper)
   set(CPACK_COMPONENT_${upper}_DESCRIPTION "${description}" PARENT_SCOPE)
+  # The description as given, for the test package_descriptions to compare with what CPack reads.
+  file(WRITE "${PROJECT_BINARY_DIR}/package_descriptions/${component}.txt" "${description}")
   set(CPACK_COMPONENT_${upper}_DEPENDS ${package_DEPENDS} PARENT_SCOPE)
   set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${name} PARENT_SCOPE)
   foreach(field SECTION RECOMMENDS SUGGESTS ENHANCES)
@@ -130,6 +134,7 @@ function(desklets_package component name description)
   endif()
 endfunction()
 
+file(REMOVE_RECURSE "${PROJECT_BINARY_DIR}/package_descriptions")
 desklets_package(SealtextLibrary libdesklets-sealtext0
                  "Sealtext password digests: shared library\nThe digest library libDeskletsSealtext (digests, batches, Argon2id wrapping of stored digests) and the component library Sealtext. Needs no Qt.")
 desklets_package(SealtextCommand sealtext
@@ -174,3 +179,10 @@ if(TARGET sealtext_postgres)
 endif()
 
 include(CPack)
+
+# Every package's description as CPack reads it from CPackConfig.cmake: whole, and read without a
+# warning.
+add_test(NAME package_descriptions
+         COMMAND ${CMAKE_COMMAND} -DCONFIG=${PROJECT_BINARY_DIR}/CPackConfig.cmake
+                 -DEXPECTED=${PROJECT_BINARY_DIR}/package_descriptions
+                 -P ${PROJECT_SOURCE_DIR}/cmake/tests/package_descriptions/run.cmake)

@@ -1,0 +1,2 @@
+# Reads CPackConfig.cmake as cpack does, so that whatever CMake says about it is seen.
+include("${CONFIG}")
