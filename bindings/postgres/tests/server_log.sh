@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The README's login query on a server that logs everything it can: every statement with its
-# parameters, every plan (auto_explain), and a parallel query whose worker raises an error. A role
-# without the README's settings shows that the log would hold the password; the application's role,
-# with the README's ALTER ROLE lines, must leave neither its password nor its digest in the log.
+# parameters, every plan (auto_explain), a parallel query whose worker raises an error, and errors
+# whose details quote a row or a line: a NOT NULL, a CHECK and a unique index violated by a row that
+# holds sealtext($2), and a COPY whose line holds the password. A role without the README's settings
+# shows that the log would hold the password and the digest; the application's role, with the
+# README's ALTER ROLE lines, must leave neither its password nor its digest in the log.
 #
 # server_log.sh --bindir DIR --pkglibdir DIR --sharedir DIR --module MODULE --sealtext-command PATH
 # Exit status 77 (skipped) when there is no postgres user to run a server as.
@@ -76,6 +78,13 @@ CREATE TABLE logins (id integer, stored text);
 INSERT INTO logins SELECT i, CASE WHEN i = 7777 THEN 'malformed' ELSE md5(i::text) END FROM generate_series(1, 20000) i;
 ANALYZE accounts, logins;
 GRANT SELECT ON accounts, logins TO app, unguarded;
+-- Sign-ups that fail: each error's detail would quote the row, its key or the line read (with
+-- SELECT on the table; without it, the key is left out and the row given with its columns' names).
+CREATE TABLE signups (name text NOT NULL CHECK (length(name) < 20), stored text NOT NULL, note text NOT NULL);
+CREATE UNIQUE INDEX signups_stored ON signups (stored);
+INSERT INTO signups VALUES ('taken-a', :'guarded', 'first'), ('taken-b', :'unguarded', 'first');
+CREATE TABLE imports (name text, password text, tries integer);
+GRANT SELECT, INSERT ON signups, imports TO app, unguarded;
 SQL
 while IFS= read -r line; do psql_super -c "$line"; done <<<"$role_settings"
 
@@ -91,6 +100,23 @@ client() {
   outcome=$(/usr/bin/python3 "$here/login_client.py" "host=$PGHOST port=$PGPORT dbname=postgres user=$role" \
             "SELECT count(*) FROM logins WHERE sealtext_verify(\$1, stored);" "$password")
   [ "$outcome" = 22P02 ] || { echo "$role: the parallel query gave $outcome, not 22P02" >&2; exit 1; }
+  # A sign-up with no note (NOT NULL), a name too long (CHECK), a digest stored already (unique).
+  local sqlstate insert
+  while read -r sqlstate insert; do
+    outcome=$(/usr/bin/python3 "$here/login_client.py" "host=$PGHOST port=$PGPORT dbname=postgres user=$role" \
+              "$insert" "$name" "$password")
+    [ "$outcome" = "$sqlstate" ] || { echo "$role: $insert gave $outcome, not $sqlstate" >&2; exit 1; }
+  done <<'INSERTS'
+23502 INSERT INTO signups VALUES ($1 || '-new', sealtext($2), NULL);
+23514 INSERT INTO signups VALUES ($1 || '-with-a-name-far-too-long', sealtext($2), 'n');
+23505 INSERT INTO signups VALUES ($1 || '-again', sealtext($2), 'n');
+INSERTS
+  # A COPY whose line has a field too many: the error's context quotes the line.
+  local copied
+  copied=$(printf '%s\t%s\t1\textra\n' "$name" "$password" |
+           "$bindir/psql" -X -q -U "$role" -c 'COPY imports FROM STDIN' 2>&1 || true)
+  grep -q 'extra data after last expected column' <<<"$copied" ||
+    { echo "$role: the COPY did not fail as it should: $copied" >&2; exit 1; }
 }
 client unguarded bob "$unguarded_password"
 client app alice "$guarded_password"
@@ -100,8 +126,15 @@ grep -q 'parallel worker' "$log" || { echo "the server log shows no error from a
 # The settings log what they should: the unguarded role's password with its parameters, in a plan
 # and with the worker's error, and its digest folded into a plan...
 for leak in "parameters: \$1 = '$unguarded_password'" "sealtext_verify('$unguarded_password'::text, stored)" \
-            "unnamed portal with parameters: \$1 = '$unguarded_password'" "stored = '$unguarded_digest'::text"; do
-  grep -qF "$leak" "$log" || { echo "the server log lacks \"$leak\": the test logs too little" >&2; exit 1; }
+            "unnamed portal with parameters: \$1 = '$unguarded_password'" "stored = '$unguarded_digest'::text" \
+            "Failing row contains (bob-new, $unguarded_digest, null)" \
+            "Failing row contains (bob-with-a-name-far-too-long, $unguarded_digest, n)" \
+            "Key (stored)=($unguarded_digest) already exists" "COPY imports, line 1: \"bob	$unguarded_password	1	extra\""; do
+  if ! grep -qF "$leak" "$log"; then
+    grep -E 'DETAIL|CONTEXT' "$log" >&2 || true
+    echo "the server log (its details above) lacks \"$leak\": the test logs too little" >&2
+    exit 1
+  fi
 done
 # ... and the application's role left neither its password nor its digest.
 if grep -n -e "$guarded_password" -e "$guarded_digest" -i "$log" >&2; then
