@@ -62,11 +62,16 @@ from django.contrib.auth.hashers import Argon2PasswordHasher
 
 
 class QuickArgon2PasswordHasher(Argon2PasswordHasher):
-    """Django's Argon2 with small parameters, for the tests."""
+    """Django's Argon2 with small parameters, for the tests; it counts the passwords it hashes."""
 
     time_cost = 1
     memory_cost = 64
     parallelism = 1
+    encoded = 0
+
+    def encode(self, password, salt):
+        type(self).encoded += 1
+        return super().encode(password, salt)
 '''
 
 
@@ -268,6 +273,67 @@ def test_the_hashers_keep_the_contract(site):
     assert result["check"] and result["upgraded"] == 1
     assert result["make"] == "sealtext_argon2id"
     assert_nothing_shows_the_password(site)
+
+
+def test_a_failed_check_on_a_digest_row_costs_one_run_of_the_preferred_hasher(site):
+    # What an unknown user costs Django's backend, and a wrong password on a preferred row: so
+    # timing does not tell the legacy accounts apart. Counted, not timed.
+    result = site.run(f"""
+        from django.contrib.auth import authenticate
+        from legacysite.quick import QuickArgon2PasswordHasher as Preferred
+        User.objects.create_user("legacy")
+        set_stored("legacy", "sealtext$" + sealtext.digest({SECRET!r}))
+        User.objects.create_user("wrapped")
+        set_stored("wrapped", "sealtext_argon2id" + sealtext.wrap(sealtext.digest({SECRET!r}), memory_kib=64,
+                                                                   iterations=1))
+        counts = {{}}
+        for what, name, password in (("digest, wrong", "legacy", "wrong"),
+                                     ("digest, too long", "legacy", {LONG_PASSWORD!r}),
+                                     ("wrapped, wrong", "wrapped", "wrong"),
+                                     ("unknown user", "nobody", "wrong"),
+                                     ("digest, right", "legacy", {SECRET!r})):
+            Preferred.encoded = 0
+            user = authenticate(username=name, password=password)
+            counts[what] = [Preferred.encoded, user is not None]
+        print(json.dumps(counts))
+        """)
+    assert result == {
+        "digest, wrong": [1, False],
+        "digest, too long": [1, False],
+        "wrapped, wrong": [0, False],  # its own Argon2id is the cost
+        "unknown user": [1, False],
+        "digest, right": [1, True],  # the upgrade: the row is hashed again with the preferred hasher
+    }
+
+
+def test_the_app_checks_its_settings(site):
+    settings = site.root / "legacysite" / "settings.py"
+    text = settings.read_text()
+    settings.write_text(text + "\nSEALTEXT_CODEPAGE = 4242\n")
+    out = subprocess.run(site.command("check"), cwd=site.root, capture_output=True, text=True)
+    assert out.returncode != 0 and "sealtext.E001" in out.stderr and "4242" in out.stderr
+    settings.write_text(text + "\nSEALTEXT_ARGON2ID = {'memory_kib': 64, 'iterations': 17, 'parallelism': 1}\n")
+    out = subprocess.run(site.command("check"), cwd=site.root, capture_output=True, text=True)
+    assert out.returncode != 0 and "sealtext.E002" in out.stderr
+    settings.write_text(text)
+    assert "no issues" in site.manage("check")
+
+
+def test_no_exception_of_the_hashers_shows_the_password(site):
+    result = site.run(f"""
+        from sealtext.django import SealtextArgon2idPasswordHasher, SealtextPasswordHasher
+        messages = []
+        for hasher in (SealtextPasswordHasher(), SealtextArgon2idPasswordHasher()):
+            try:
+                hasher.encode({LONG_PASSWORD!r}, hasher.salt())
+                messages.append(None)
+            except sealtext.SealtextUndigestibleError as error:
+                messages.append(repr(error) + str(error))
+        print(json.dumps(messages))
+        """)
+    assert len(result) == 2 and all(result)
+    for message in result:
+        assert LONG_PASSWORD[:10] not in message and "xxxxxxxx" not in message
 
 
 def insert_rows(site, count):
