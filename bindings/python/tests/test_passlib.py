@@ -102,3 +102,20 @@ def test_a_value_over_the_limits_matches_no_password():
         QUICK_WRAPPED.split("$")[5]
     assert sealtext.identify(hungry) == "wrapped"
     assert sealtext.passlib.sealtext_argon2id.verify("password", hungry) is False
+
+
+def test_no_error_of_the_handlers_shows_the_password():
+    from passlib import exc
+
+    secret = "Zq7-secret-\u53e3\u4ee4"
+    calls = [
+        lambda: sealtext.passlib.sealtext_argon2id.verify(secret, QUICK_WRAPPED[:-1]),
+        lambda: sealtext.passlib.sealtext_digest.verify(secret, PASSWORD_DIGEST.lower()),
+        lambda: sealtext.passlib.sealtext_argon2id.hash(secret * 1000),
+        lambda: sealtext.passlib.sealtext_digest.verify(secret * 1000, PASSWORD_DIGEST),
+        lambda: sealtext.passlib.sealtext_digest.using(codepage=4242),
+    ]
+    for call in calls:
+        with pytest.raises((ValueError, exc.PasswordSizeError)) as raised:
+            call()
+        assert "Zq7-secret" not in str(raised.value) and "Zq7-secret" not in repr(raised.value)
