@@ -11,6 +11,7 @@ PostgreSQL server of its own and sets it, with PGHOST, PGPORT and PGUSER), on Po
 import fcntl
 import json
 import os
+import pathlib
 import secrets
 import shutil
 import signal
@@ -35,18 +36,22 @@ MIGRATED = {}  # backend: a database just migrated, that the next projects start
 BACKENDS = ["sqlite"] + (["postgresql"] if POSTGRES else [])
 PSQL = os.environ.get("SEALTEXT_PSQL", "psql")
 
+README = pathlib.Path(__file__).resolve().parents[3] / "README.md"
+
+
+def readme_settings():
+    """The settings of the README's first Django step, as a site would paste them."""
+    text = README.read_text()
+    step = text[text.index("1. In `settings.py`, add the app and the hashers"):]
+    block = step[step.index("```python") + len("```python"):step.index("```", step.index("```python") + 9)]
+    return textwrap.dedent(block)
+
+
 SETTINGS = """
-# --- The README's steps: moving users off legacy digests ---
-INSTALLED_APPS += ["sealtext.django"]
-PASSWORD_HASHERS = [
-    "legacysite.quick.QuickArgon2PasswordHasher",
-    "sealtext.django.SealtextArgon2idPasswordHasher",
-    "sealtext.django.SealtextPasswordHasher",
-]
-SEALTEXT_CODEPAGE = 936
-# Small parameters: what is tested does not depend on them.
+# --- The test's own: Django's Argon2 at small parameters (what is tested does not depend on them),
+# its database, and every log line in one file ---
+PASSWORD_HASHERS[0] = "legacysite.quick.QuickArgon2PasswordHasher"
 SEALTEXT_ARGON2ID = {{"memory_kib": 64, "iterations": 1, "parallelism": 1}}
-# --- The test's own: its database, and every log line in one file ---
 DATABASES = {databases}
 LOGGING = {{
     "version": 1,
@@ -100,7 +105,8 @@ class Site:
                                      "USER": os.environ["PGUSER"]}}
         self.database = databases["default"]["NAME"]
         settings = root / "legacysite" / "settings.py"
-        settings.write_text(settings.read_text() + SETTINGS.format(databases=repr(databases), log=str(self.log)))
+        settings.write_text(settings.read_text() + "\n# --- The README's steps ---\n" + readme_settings() +
+                            SETTINGS.format(databases=repr(databases), log=str(self.log)))
         (root / "legacysite" / "quick.py").write_text(QUICK_HASHER)
         if not template:
             # Migrated once for each backend; the other projects start from a copy.
