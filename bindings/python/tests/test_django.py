@@ -312,6 +312,26 @@ def test_a_failed_check_on_a_digest_row_costs_one_run_of_the_preferred_hasher(si
     }
 
 
+def test_a_failed_check_on_a_weaker_wrapped_value_makes_up_the_missing_argon2id(site):
+    # Django calls harden_runtime when the row's hasher is the preferred one and must_update says
+    # its value is weaker than the settings: the wrapped hasher then runs Argon2id at the settings'
+    # memory for the passes the value lacks. Counted, not timed.
+    result = site.run(f"""
+        from sealtext.django import SealtextArgon2idPasswordHasher
+        real_wrap, calls = sealtext.wrap, []
+        sealtext.wrap = lambda *a, **k: calls.append(k) or real_wrap(*a, **k)
+        hasher, digest = SealtextArgon2idPasswordHasher(), sealtext.digest({SECRET!r})
+        outcome = []
+        for memory, passes in ((32, 1), (64, 1)):  # the settings: 64 KiB, 1 pass
+            value = "sealtext_argon2id" + real_wrap(digest, memory_kib=memory, iterations=passes)
+            calls.clear()
+            hasher.harden_runtime("wrong", value)
+            outcome.append([hasher.must_update(value), [(k["memory_kib"], k["iterations"]) for k in calls]])
+        print(json.dumps(outcome))
+        """)
+    assert result == [[True, [[64, 1]]], [False, []]]
+
+
 def test_the_app_checks_its_settings(site):
     settings = site.root / "legacysite" / "settings.py"
     text = settings.read_text()
