@@ -362,6 +362,40 @@ def test_no_exception_of_the_hashers_shows_the_password(site):
         assert LONG_PASSWORD[:10] not in message and "xxxxxxxx" not in message
 
 
+def test_the_commands_take_another_table_and_refuse_one_they_cannot_read(site):
+    digest = sealtext.digest(SECRET)
+    site.run(f"""
+        with connection.cursor() as cursor:
+            cursor.execute("CREATE TABLE legacy_accounts (account integer PRIMARY KEY, stored varchar(128))")
+            cursor.executemany("INSERT INTO legacy_accounts VALUES (%s, %s)",
+                               [(i, {digest!r} if i % 2 else "other") for i in range(1, 11)])
+        print(json.dumps(None))
+        """)
+    out = site.manage("sealtext_prefix", "--table", "legacy_accounts", "--column", "stored", "--key", "account",
+                      "--batch-size", "3")
+    assert "5 of 10 values prefixed in 4 batches; 5 left as they were" in out
+    out = site.manage("sealtext_wrap", "--table", "legacy_accounts", "--column", "stored", "--key", "account")
+    assert "5 of 10 values wrapped" in out
+    stored = site.run("""
+        with connection.cursor() as cursor:
+            cursor.execute("SELECT stored FROM legacy_accounts ORDER BY account")
+            print(json.dumps([row[0] for row in cursor.fetchall()]))
+        """)
+    assert [v.startswith("sealtext_argon2id$") for v in stored] == [i % 2 == 1 for i in range(1, 11)]
+    assert all(sealtext.verify(SECRET, v[len("sealtext_argon2id"):]) for v in stored if v != "other")
+    # A name is a name: quoted, never run as SQL; one that does not exist is one line and status 1.
+    for arguments in (["--table", "auth_user; DROP TABLE legacy_accounts"], ["--column", "nothing"],
+                      ["--key", "nothing"]):
+        done = subprocess.run(site.command("sealtext_prefix", *arguments), cwd=site.root, capture_output=True,
+                              text=True)
+        assert done.returncode == 1 and "cannot read" in done.stderr and "Traceback" not in done.stderr, done.stderr
+    assert len(site.run("""
+        with connection.cursor() as cursor:
+            cursor.execute("SELECT stored FROM legacy_accounts")
+            print(json.dumps(cursor.fetchall()))
+        """)) == 10
+
+
 def insert_rows(site, count):
     """count users: most with bare digests, the rest of other shapes that the commands leave alone."""
     return site.run(f"""

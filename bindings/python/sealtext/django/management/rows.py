@@ -9,7 +9,7 @@ changed no longer have the shape it looks for. No value read or written is ever 
 
 from django.contrib.auth import get_user_model
 from django.core.management.base import BaseCommand, CommandError
-from django.db import DEFAULT_DB_ALIAS, connections, transaction
+from django.db import DEFAULT_DB_ALIAS, DatabaseError, connections, transaction
 
 BAR_WIDTH = 30
 
@@ -53,9 +53,19 @@ class RowCommand(BaseCommand):
         self.interactive_bar = self.verbosity >= 1 and hasattr(self.stdout, "isatty") and self.stdout.isatty()
         name = self.__module__.rsplit(".", 1)[-1]
 
-        with connection.cursor() as cursor:
-            cursor.execute(f"SELECT COUNT(*) FROM {table}")
-            total = cursor.fetchone()[0]
+        try:
+            with connection.cursor() as cursor:
+                # Asked of the database's catalogue: SQLite would take an unknown quoted name for a string.
+                if options["table"] not in connection.introspection.table_names(cursor):
+                    raise CommandError(f"{name}: cannot read {options['table']}: no such table")
+                columns = {c.name for c in connection.introspection.get_table_description(cursor, options["table"])}
+                for wanted in (options["column"], key):
+                    if wanted not in columns:
+                        raise CommandError(f"{name}: cannot read {options['table']}.{wanted}: no such column")
+                cursor.execute(f"SELECT COUNT(*) FROM {table}")
+                total = cursor.fetchone()[0]
+        except DatabaseError as error:
+            raise CommandError(f"{name}: cannot read {options['table']}: {str(error).strip()}") from None
         self.say(f"{name}: {options['table']}.{options['column']}, {total} rows, batches of {options['batch_size']}"
                  + (" (dry run: nothing is changed)" if dry_run else ""))
 
