@@ -35,6 +35,6 @@ def check_settings(app_configs=None, **kwargs):
         if sealtext.identify(shape + "A" * 22 + "$" + "A" * 43) != "wrapped":
             raise ValueError("parameters outside the accepted ranges (1 to 16 lanes and passes, 8 KiB per lane to "
                              "2 GiB of memory, memory times passes at most 4 GiB)")
-    except ValueError as error:
+    except (TypeError, ValueError) as error:
         errors.append(checks.Error(f"SEALTEXT_ARGON2ID: {error}", id="sealtext.E002"))
     return errors
