@@ -163,10 +163,10 @@ if(DESKLETS_PYTHON_VERSION)
   list(GET python_version 1 python_minor)
   math(EXPR python_next_minor "${python_minor} + 1")
   desklets_package(Python python3-sealtext
-                   "Sealtext password digests: Python 3 module\nThe Python package sealtext (digests, verification, Argon2id wrapping) and sealtext.dask for wrapping large files on a Dask cluster. Needs no Qt."
+                   "Sealtext password digests: Python 3 module\nThe Python package sealtext (digests, verification, Argon2id wrapping), sealtext.dask for wrapping large files on a Dask cluster, and the adapters that log legacy users in and upgrade them: sealtext.django (password hashers and management commands) and sealtext.passlib (handlers). Needs no Qt."
                    SECTION python DEPENDS SealtextLibrary
                    DEBIAN_DEPENDS "python3 (>= ${python_major}.${python_minor}), python3 (<< ${python_major}.${python_next_minor})"
-                   SUGGESTS "python3-dask, python3-distributed")
+                   SUGGESTS "python3-dask, python3-distributed, python3-django, python3-passlib, python3-argon2")
 endif()
 
 if(TARGET sealtext_postgres)

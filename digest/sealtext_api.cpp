@@ -116,7 +116,24 @@ std::string wrapSealtext(std::string_view storedDigest, const WrapParameters& pa
   });
 }
 
+std::string wrapSealtext(std::string_view storedDigest, const WrapParameters& parameters,
+                         const std::array<std::uint8_t, 16>& salt) {
+  const auto digest = digest::ParseDigestText(storedDigest);
+  if (!digest) Malformed("The stored digest is not 32 hexadecimal digits");
+  return Translated([&] {
+    return digest::WrappedText(digest::WrapDigestWithSalt(
+        *digest, {parameters.memoryKiB, parameters.iterations, parameters.parallelism}, salt));
+  });
+}
+
 bool isWrappedSealtext(std::string_view stored) noexcept { return digest::IsWrapped(stored); }
+
+std::optional<WrappedSealtext> parseWrappedSealtext(std::string_view stored) noexcept {
+  const std::optional<digest::WrappedDigest> wrapped = digest::ParseWrapped(stored);
+  if (!wrapped) return std::nullopt;
+  const digest::Argon2Parameters& p = wrapped->parameters;
+  return WrappedSealtext{{p.memoryKiB, p.iterations, p.parallelism}, wrapped->salt, wrapped->hash};
+}
 
 bool verifySealtext(std::u16string_view password, std::string_view stored, int codePage) {
   return verifySealtext(password, stored, codePage, WrapLimits{});

@@ -10,9 +10,11 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -295,13 +297,67 @@ bool verifyWrapped(const py::handle& password, const py::handle& wrapped, const 
 }
 
 std::string wrap(const py::handle& digestText, const py::handle& memoryKiB, const py::handle& iterations,
-                 const py::handle& parallelism) {
+                 const py::handle& parallelism, const py::handle& saltArgument) {
   const desklets::WrapParameters parameters{intArgument<std::uint32_t>(memoryKiB, "memory_kib"),
                                             intArgument<std::uint32_t>(iterations, "iterations"),
                                             intArgument<std::uint32_t>(parallelism, "parallelism")};
   const StoredText text(digestText, "digest");
+  if (saltArgument.is_none()) {
+    py::gil_scoped_release unlocked;
+    return desklets::wrapSealtext(text.view(), parameters);
+  }
+  if (!PyBytes_Check(saltArgument.ptr())) {
+    PyErr_Format(PyExc_TypeError, "salt must be bytes or None, not %.100s", Py_TYPE(saltArgument.ptr())->tp_name);
+    throw py::error_already_set();
+  }
+  std::array<std::uint8_t, 16> salt{};
+  if (static_cast<std::size_t>(PyBytes_GET_SIZE(saltArgument.ptr())) != salt.size()) {
+    throw desklets::SealtextError(5, "salt must be exactly 16 bytes");
+  }
+  std::memcpy(salt.data(), PyBytes_AS_STRING(saltArgument.ptr()), salt.size());
   py::gil_scoped_release unlocked;
-  return desklets::wrapSealtext(text.view(), parameters);
+  return desklets::wrapSealtext(text.view(), parameters, salt);
+}
+
+// A stored value's text when it is an ASCII str, else nothing; never raises.
+std::optional<std::string_view> asciiStored(const py::handle& value) {
+  PyObject* str = value.ptr();
+  if (!PyUnicode_Check(str) || PyUnicode_READY(str) == -1 || !PyUnicode_IS_ASCII(str)) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return std::string_view(reinterpret_cast<const char*>(PyUnicode_1BYTE_DATA(str)),
+                          static_cast<std::size_t>(PyUnicode_GET_LENGTH(str)));
+}
+
+bool isUpperDigest(std::string_view text) {
+  return text.size() == kDigestLength &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+// "digest" for exactly 32 upper-case hexadecimal digits, "wrapped" for a well-formed wrapped value,
+// None for anything else (other types among it).
+py::object identify(const py::handle& value) {
+  const std::optional<std::string_view> text = asciiStored(value);
+  if (!text) return py::none();
+  if (isUpperDigest(*text)) return py::str("digest");
+  if (desklets::parseWrappedSealtext(*text)) return py::str("wrapped");
+  return py::none();
+}
+
+// (memory_kib, iterations, parallelism, salt, hash) of a wrapped value; error 5 for anything else.
+py::tuple parseWrapped(const py::handle& value) {
+  const StoredText stored(value, "wrapped value");
+  const std::optional<desklets::WrappedSealtext> wrapped = desklets::parseWrappedSealtext(stored.view());
+  if (!wrapped) {
+    throw desklets::SealtextError(5,
+                                  "not a wrapped value this module accepts "
+                                  "($sealtext-argon2id$v=19$m=M,t=T,p=P$SALT$HASH within the accepted parameters)");
+  }
+  const desklets::WrapParameters& p = wrapped->parameters;
+  return py::make_tuple(p.memoryKiB, p.iterations, p.parallelism,
+                        py::bytes(reinterpret_cast<const char*>(wrapped->salt.data()), wrapped->salt.size()),
+                        py::bytes(reinterpret_cast<const char*>(wrapped->hash.data()), wrapped->hash.size()));
 }
 
 // The stored-digest lines of a bytes object, as the command reads them: a list of
@@ -383,13 +439,22 @@ PYBIND11_MODULE(_sealtext, m) {
       PyExc_ValueError, nullptr);
   if (!errorType) throw py::error_already_set();
   m.attr("SealtextError") = errorType;
+  // sealtext.SealtextUndigestibleError: a password or stored value that cannot be digested at
+  // all, which a login treats as no match.
+  static py::handle undigestibleErrorType = PyErr_NewExceptionWithDoc(
+      "sealtext.SealtextUndigestibleError",
+      "A password that cannot be digested (6: its code-page form has 32,768 bytes or more) or a wrapped "
+      "value over the verification's limits (SealtextLimitError): a login treats it as no match.",
+      errorType.ptr(), nullptr);
+  if (!undigestibleErrorType) throw py::error_already_set();
+  m.attr("SealtextUndigestibleError") = undigestibleErrorType;
   // sealtext.SealtextLimitError: a wrapped value asking for more than the verification's limits.
   static py::handle limitErrorType = PyErr_NewExceptionWithDoc(
       "sealtext.SealtextLimitError",
       "A wrapped value that asks for more memory, passes or lanes than the limits of the verification "
       "allow, refused before any of it is taken. .number is 5; .limit is 'memory_kib', 'passes' or "
       "'lanes'; .asked is what the value asks for and .allowed what the limit allows.",
-      errorType.ptr(), nullptr);
+      undigestibleErrorType.ptr(), nullptr);
   if (!limitErrorType) throw py::error_already_set();
   m.attr("SealtextLimitError") = limitErrorType;
   py::register_exception_translator([](std::exception_ptr raised) {
@@ -403,9 +468,11 @@ PYBIND11_MODULE(_sealtext, m) {
       error.attr("allowed") = e.allowed();
       PyErr_SetObject(limitErrorType.ptr(), error.ptr());
     } catch (const desklets::SealtextError& e) {
-      py::object error = py::reinterpret_borrow<py::object>(errorType)(e.what());
+      // Error 6 is the password's own length: nothing a digest can be made of.
+      const py::handle type = e.number() == 6 ? undigestibleErrorType : errorType;
+      py::object error = py::reinterpret_borrow<py::object>(type)(e.what());
       error.attr("number") = e.number();
-      PyErr_SetObject(errorType.ptr(), error.ptr());
+      PyErr_SetObject(type.ptr(), error.ptr());
     }
   });
 
@@ -415,10 +482,12 @@ PYBIND11_MODULE(_sealtext, m) {
   definePositionalOnly<&digest>(m, "digest", "digest(password, codepage, /)");
   definePositionalOnly<&digestMany>(m, "digest_many", "digest_many(passwords, codepage, /)");
   definePositionalOnly<&verify>(m, "verify",
-                                "verify(password, digest, codepage, max_memory_kib, max_passes, max_lanes, /)");
+                                "verify(password, stored, codepage, max_memory_kib, max_passes, max_lanes, /)");
   definePositionalOnly<&verifyWrapped>(
       m, "verify_wrapped", "verify_wrapped(password, wrapped, codepage, max_memory_kib, max_passes, max_lanes, /)");
-  definePositionalOnly<&wrap>(m, "wrap", "wrap(digest, memory_kib, iterations, parallelism, /)");
+  definePositionalOnly<&wrap>(m, "wrap", "wrap(digest, memory_kib, iterations, parallelism, salt, /)");
+  definePositionalOnly<&identify>(m, "identify", "identify(value, /)");
+  definePositionalOnly<&parseWrapped>(m, "parse_wrapped", "parse_wrapped(value, /)");
   definePositionalOnly<&readStoredDigests>(m, "read_stored_digests",
                                            "read_stored_digests(data, first_line, file_start, /)");
 }

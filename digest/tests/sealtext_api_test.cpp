@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -271,6 +272,40 @@ TEST(WrapSealtextTest, EveryWrapHasItsOwnSalt) {
   EXPECT_NE(a.substr(0, a.rfind('$')), b.substr(0, b.rfind('$')));
   EXPECT_TRUE(desklets::verifySealtext(u"password", a));
   EXPECT_TRUE(desklets::verifySealtext(u"password", b));
+}
+
+// A chosen salt gives one value for one salt, which libargon2 accepts and the parser reads back.
+TEST(WrapSealtextTest, AChosenSaltGivesOneValueThatParsesBack) {
+  std::array<std::uint8_t, 16> salt{};
+  for (std::size_t i = 0; i < salt.size(); ++i) salt[i] = static_cast<std::uint8_t>(0xF0 + i);
+  const std::string a = desklets::wrapSealtext("9a8c499738971c6e25c1c5558288d28f", {64, 2, 2}, salt);
+  const std::string b = desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", {64, 2, 2}, salt);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(Argon2Verdict(a, "9A8C499738971C6E25C1C5558288D28F"), ARGON2_OK);
+  EXPECT_TRUE(desklets::verifySealtext(u"password", a));
+  const auto parsed = desklets::parseWrappedSealtext(a);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->parameters.memoryKiB, 64u);
+  EXPECT_EQ(parsed->parameters.iterations, 2u);
+  EXPECT_EQ(parsed->parameters.parallelism, 2u);
+  EXPECT_EQ(parsed->salt, salt);
+  salt[15] ^= 1;
+  const std::string c = desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", {64, 2, 2}, salt);
+  EXPECT_NE(c, a);
+  EXPECT_NE(desklets::parseWrappedSealtext(c)->hash, parsed->hash);
+  EXPECT_EQ(ErrorOf([&] { desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", {64, 0, 1}, salt); }), 5);
+  EXPECT_EQ(ErrorOf([&] { desklets::wrapSealtext("not a digest", kQuick, salt); }), 5);
+}
+
+TEST(WrapSealtextTest, TheParserTakesOnlyTheWrittenForm) {
+  const std::string good = desklets::wrapSealtext("9A8C499738971C6E25C1C5558288D28F", kQuick);
+  ASSERT_TRUE(desklets::parseWrappedSealtext(good).has_value());
+  for (const std::string& bad :
+       {std::string(), std::string("9A8C499738971C6E25C1C5558288D28F"), good.substr(0, good.size() - 1), good + "A",
+        std::string("$sealtext-argon2id$v=19$m=064,t=1,p=1") + good.substr(good.find("$", 30)),
+        std::string("$sealtext-argon2id$v=19$m=64,t=17,p=1") + good.substr(good.find("$", 30))}) {
+    EXPECT_FALSE(desklets::parseWrappedSealtext(bad).has_value()) << bad;
+  }
 }
 
 struct ParametersRow {

@@ -15,16 +15,24 @@ Errors the digest raises are ``SealtextError`` (a ValueError) with the run-time 
 password whose code-page form has 32,768 bytes or more, 7 when Argon2id cannot have its memory.
 A wrapped value that asks for more than the verification's limits is ``SealtextLimitError``, a
 ``SealtextError`` (number 5) that says which limit (``.limit``), what the value asked
-(``.asked``) and what the limit allows (``.allowed``). No message ever shows a password.
+(``.asked``) and what the limit allows (``.allowed``). Both a password too long to digest
+(number 6) and a ``SealtextLimitError`` are ``SealtextUndigestibleError``: a login that catches
+it alone treats what cannot be digested as no match. No message ever shows a password.
+
+``identify`` says what a stored value is, ``parse_wrapped`` reads a wrapped value's parameters,
+salt and hash, and ``needs_update`` says whether a stored value is weaker than wanted.
+``sealtext.django`` and ``sealtext.passlib`` bring both stored forms to those frameworks.
 """
 
+import warnings
 from typing import Iterable, List, NamedTuple, Optional
 
 from . import _sealtext
-from ._sealtext import SealtextError, SealtextLimitError
+from ._sealtext import SealtextError, SealtextLimitError, SealtextUndigestibleError
 
 __all__ = ["SealtextError", "digest", "digest_many", "read_stored_digests", "verify", "verify_wrapped", "wrap",
-           "SealtextLimitError"]
+           "SealtextLimitError", "SealtextUndigestibleError", "identify", "parse_wrapped", "needs_update",
+           "WrappedValue"]
 
 # What a wrapped value may ask of a verification: every value real deployments store.
 MAX_MEMORY_KIB = 262144
@@ -47,20 +55,34 @@ def digest_many(passwords: Iterable[str], codepage: int = 936) -> List[Optional[
     return _sealtext.digest_many(passwords, codepage)
 
 
+_NO_VALUE = object()
+
+
 def verify(
     password: str,
-    digest: str,
+    stored: str = _NO_VALUE,  # type: ignore[assignment]
     *,
     codepage: int = 936,
     max_memory_kib: int = MAX_MEMORY_KIB,
     max_passes: int = MAX_PASSES,
     max_lanes: int = MAX_LANES,
+    digest: str = _NO_VALUE,  # type: ignore[assignment]
 ) -> bool:
     """Whether the password matches the stored value: a digest text (either case) or a wrapped
     value from ``wrap()``. Compared in constant time; a wrapped value costs its Argon2id, without
     the interpreter lock. A wrapped value asking for more memory (KiB), passes or lanes than the
-    limits is ``SealtextLimitError``, refused before any of it is taken."""
-    return _sealtext.verify(password, digest, codepage, max_memory_kib, max_passes, max_lanes)
+    limits is ``SealtextLimitError``, refused before any of it is taken; it and a password too long
+    to digest are ``SealtextUndigestibleError``, which a login can take as no match.
+
+    ``digest=`` is the older name of ``stored`` and still works (with a DeprecationWarning)."""
+    if digest is not _NO_VALUE:
+        if stored is not _NO_VALUE:
+            raise TypeError("verify() takes the stored value once: give stored or digest, not both")
+        warnings.warn("verify(digest=...) is now verify(stored=...)", DeprecationWarning, stacklevel=2)
+        stored = digest
+    if stored is _NO_VALUE:
+        raise TypeError("verify() missing the stored value (stored)")
+    return _sealtext.verify(password, stored, codepage, max_memory_kib, max_passes, max_lanes)
 
 
 def verify_wrapped(
@@ -78,11 +100,52 @@ def verify_wrapped(
     return _sealtext.verify_wrapped(password, wrapped, codepage, max_memory_kib, max_passes, max_lanes)
 
 
-def wrap(digest: str, *, memory_kib: int = 19456, iterations: int = 2, parallelism: int = 1) -> str:
+def wrap(digest: str, *, memory_kib: int = 19456, iterations: int = 2, parallelism: int = 1,
+         salt: Optional[bytes] = None) -> str:
     """The stored digest text wrapped in Argon2id (libargon2) with 16 random bytes of salt:
     ``$sealtext-argon2id$v=19$m=19456,t=2,p=1$<salt>$<hash>``. The defaults are OWASP's; the
-    parameters are recorded in the text. Runs without the interpreter lock."""
-    return _sealtext.wrap(digest, memory_kib, iterations, parallelism)
+    parameters are recorded in the text. ``salt``, exactly 16 bytes, is for a caller that must get
+    one value for one salt; leave it out to have a fresh random one. Runs without the interpreter
+    lock."""
+    return _sealtext.wrap(digest, memory_kib, iterations, parallelism, salt)
+
+
+def identify(value: object) -> Optional[str]:
+    """``"digest"`` for exactly 32 upper-case hexadecimal digits, ``"wrapped"`` for a wrapped value
+    in the form ``wrap()`` writes (parameters within the accepted ranges), None for anything else.
+    Never raises."""
+    return _sealtext.identify(value)
+
+
+class WrappedValue(NamedTuple):
+    """What a wrapped value records: Argon2id's memory in KiB, passes and lanes, and its 16-byte
+    salt and 32-byte hash."""
+
+    memory_kib: int
+    iterations: int
+    parallelism: int
+    salt: bytes
+    hash: bytes
+
+
+def parse_wrapped(value: str) -> WrappedValue:
+    """The parameters, salt and hash of a wrapped value. Anything else is ``SealtextError`` 5
+    (a str that is not one) or TypeError (not a str)."""
+    return WrappedValue(*_sealtext.parse_wrapped(value))
+
+
+def needs_update(value: str, *, memory_kib: int = 19456, iterations: int = 2, lanes: int = 1) -> bool:
+    """Whether a stored value should be replaced: True for a bare digest (32 hexadecimal digits,
+    either case, as ``verify`` takes it) and for a wrapped value with less memory, fewer passes or
+    fewer lanes than given; False for a wrapped value that has at least all three. Anything else is
+    ``SealtextError`` 5."""
+    for name, number in (("memory_kib", memory_kib), ("iterations", iterations), ("lanes", lanes)):
+        if type(number) is not int:
+            raise TypeError(f"{name} must be int, not {type(number).__name__}")
+    if isinstance(value, str) and len(value) == 32 and identify(value.upper()) == "digest":
+        return True
+    wrapped = parse_wrapped(value)
+    return wrapped.memory_kib < memory_kib or wrapped.iterations < iterations or wrapped.parallelism < lanes
 
 
 class StoredDigestLine(NamedTuple):

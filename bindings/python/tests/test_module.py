@@ -416,6 +416,9 @@ def test_the_extension_checks_its_own_arguments_and_never_shows_one():
             message = str(raised.value)
             assert signature in message, (name, what, message)
             assert "s3cret" not in message and "s3cret" not in repr(raised.value), (name, what)
+        if name == "identify":
+            assert function(b"s3cret") is None  # takes anything, and says what it is
+            continue
         # As many as the stub names is the right count: what is refused then is a value, not the call.
         with pytest.raises((TypeError, sealtext.SealtextError)) as raised:
             function(*[b"s3cret"] * len(parameters))
@@ -431,11 +434,15 @@ def test_the_type_stubs_name_what_the_extension_has():
     stubs = ast.parse((PACKAGE / "_sealtext.pyi").read_text())
     stubbed = {node.name: node for node in stubs.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
     assert set(stubbed) == {name for name in dir(_sealtext) if not name.startswith("_")}
-    assert set(stubbed) == set(sealtext.__all__)
+    # What the package adds in Python alone.
+    assert set(stubbed) == set(sealtext.__all__) - {"needs_update", "WrappedValue"}
     for name, node in stubbed.items():
         if isinstance(node, ast.FunctionDef):
-            # The extension takes, by position, what the package's function takes by name.
-            assert [a.arg for a in node.args.posonlyargs] == list(inspect.signature(getattr(sealtext, name)).parameters)
+            # The extension takes, by position, what the package's function takes by name (verify
+            # takes its stored value under its older name too).
+            parameters = [p for p in inspect.signature(getattr(sealtext, name)).parameters
+                          if (name, p) != ("verify", "digest")]
+            assert [a.arg for a in node.args.posonlyargs] == parameters
     assert (PACKAGE / "py.typed").exists()
 
 
@@ -605,3 +612,123 @@ def test_a_process_out_of_threads_verifies_and_wraps_all_the_same(threads):
     if done.returncode == 77:
         pytest.skip(f"a limit of {threads} threads does not hold here")
     assert (done.returncode, done.stdout, done.stderr) == (0, "True False True True False\n", "")
+
+
+# --- What a stored value is ---
+
+SALT = bytes(range(16))
+
+
+def test_identify_names_the_two_stored_forms_and_nothing_else():
+    wrapped = sealtext.wrap(DIGEST_OF_ABC, **SMALL)
+    cases = [
+        (DIGEST_OF_ABC, "digest"),
+        (wrapped, "wrapped"),
+        (DIGEST_OF_ABC.lower(), None),  # a stored digest is upper case
+        (DIGEST_OF_ABC[:-1], None),
+        (DIGEST_OF_ABC + "0", None),
+        (" " + DIGEST_OF_ABC, None),
+        ("G" * 32, None),
+        (wrapped[:-1], None),
+        (wrapped + "A", None),
+        (wrapped.replace("m=8", "m=08"), None),
+        (wrapped.replace("t=1", "t=17"), None),  # outside the accepted ranges
+        ("$sealtext-argon2id$", None),
+        ("sealtext$" + DIGEST_OF_ABC, None),
+        ("\u5bc6" * 32, None),
+        ("", None),
+        (None, None),
+        (DIGEST_OF_ABC.encode(), None),
+        (32, None),
+    ]
+    for value, form in cases:
+        assert sealtext.identify(value) == form, value
+
+
+def test_parse_wrapped_reads_what_wrap_wrote():
+    wrapped = sealtext.wrap(DIGEST_OF_ABC, memory_kib=64, iterations=3, parallelism=2, salt=SALT)
+    parsed = sealtext.parse_wrapped(wrapped)
+    assert parsed == (64, 3, 2, SALT, parsed.hash)
+    assert (parsed.memory_kib, parsed.iterations, parsed.parallelism, parsed.salt) == (64, 3, 2, SALT)
+    assert len(parsed.hash) == 32
+    # The hash is Argon2id's over the digest's text: one bit of salt changes it.
+    assert sealtext.parse_wrapped(sealtext.wrap(DIGEST_OF_ABC, memory_kib=64, iterations=3, parallelism=2,
+                                                salt=SALT[:-1] + b"\x0e")).hash != parsed.hash
+    for value in (DIGEST_OF_ABC, wrapped[:-1], "", "$sealtext-argon2id$v=19$m=64,t=3,p=2$$", "\u5bc6"):
+        with pytest.raises(sealtext.SealtextError) as raised:
+            sealtext.parse_wrapped(value)
+        assert raised.value.number == 5 and "wrapped" in str(raised.value)
+    with pytest.raises(TypeError):
+        sealtext.parse_wrapped(wrapped.encode())
+
+
+def test_wrap_with_a_chosen_salt_gives_one_value_for_one_salt():
+    a = sealtext.wrap(DIGEST_OF_ABC, salt=SALT, **SMALL)
+    assert a == sealtext.wrap(DIGEST_OF_ABC.lower(), salt=SALT, **SMALL)
+    assert a != sealtext.wrap(DIGEST_OF_ABC, salt=bytes(16), **SMALL)
+    assert sealtext.verify("abc", a) and not sealtext.verify("abd", a)
+    # Without a salt, a fresh one each time.
+    assert sealtext.parse_wrapped(sealtext.wrap(DIGEST_OF_ABC, **SMALL)).salt != \
+        sealtext.parse_wrapped(sealtext.wrap(DIGEST_OF_ABC, **SMALL)).salt
+    for salt in (b"", bytes(15), bytes(17)):
+        with pytest.raises(sealtext.SealtextError) as raised:
+            sealtext.wrap(DIGEST_OF_ABC, salt=salt, **SMALL)
+        assert raised.value.number == 5
+    for salt in ("0123456789abcdef", bytearray(16), 16):
+        with pytest.raises(TypeError):
+            sealtext.wrap(DIGEST_OF_ABC, salt=salt, **SMALL)
+
+
+@pytest.mark.parametrize("parameters, wanted, update", [
+    (dict(memory_kib=64, iterations=2, parallelism=2), dict(memory_kib=64, iterations=2, lanes=2), False),
+    (dict(memory_kib=64, iterations=2, parallelism=2), dict(memory_kib=32, iterations=1, lanes=1), False),
+    (dict(memory_kib=64, iterations=2, parallelism=2), dict(memory_kib=65, iterations=2, lanes=2), True),
+    (dict(memory_kib=64, iterations=2, parallelism=2), dict(memory_kib=64, iterations=3, lanes=2), True),
+    (dict(memory_kib=64, iterations=2, parallelism=2), dict(memory_kib=64, iterations=2, lanes=3), True),
+])
+def test_needs_update_compares_a_wrapped_value_with_what_is_wanted(parameters, wanted, update):
+    assert sealtext.needs_update(sealtext.wrap(DIGEST_OF_ABC, salt=SALT, **parameters), **wanted) is update
+
+
+def test_a_bare_digest_always_needs_update_and_anything_else_is_an_error():
+    assert sealtext.needs_update(DIGEST_OF_ABC, memory_kib=8, iterations=1, lanes=1)
+    assert sealtext.needs_update(DIGEST_OF_ABC.lower())
+    with pytest.raises(sealtext.SealtextError):
+        sealtext.needs_update("not a stored value")
+    with pytest.raises(TypeError):
+        sealtext.needs_update(sealtext.wrap(DIGEST_OF_ABC, **SMALL), memory_kib="64")
+
+
+def test_verify_takes_the_stored_value_by_its_name_and_by_its_older_one():
+    wrapped = sealtext.wrap(DIGEST_OF_ABC, **SMALL)
+    assert sealtext.verify("abc", stored=wrapped)
+    with pytest.warns(DeprecationWarning):
+        assert sealtext.verify("abc", digest=wrapped)
+    with pytest.raises(TypeError):
+        sealtext.verify("abc", wrapped, digest=wrapped)
+    with pytest.raises(TypeError):
+        sealtext.verify("abc")
+
+
+@pytest.mark.parametrize("call", [
+    pytest.param(lambda: sealtext.verify(TOO_LONG, DIGEST_OF_ABC), id="too-long"),
+    pytest.param(lambda: sealtext.verify("\u5bc6" * 16384, DIGEST_OF_ABC), id="too-long-in-code-page-bytes"),
+    pytest.param(lambda: sealtext.digest(TOO_LONG), id="digest-too-long"),
+    pytest.param(lambda: sealtext.verify("abc", wrapped_with("m=1024,t=1,p=1"), max_memory_kib=512),
+                 id="over-the-limits"),
+])
+def test_what_cannot_be_digested_is_its_own_class_that_a_login_takes_as_no_match(call):
+    with pytest.raises(sealtext.SealtextUndigestibleError) as raised:
+        call()
+    assert isinstance(raised.value, sealtext.SealtextError) and isinstance(raised.value, ValueError)
+    assert "aaaa" not in str(raised.value)
+
+
+@pytest.mark.parametrize("call", [
+    pytest.param(lambda: sealtext.verify("abc", "not a digest"), id="malformed-stored-value"),
+    pytest.param(lambda: sealtext.verify("abc", DIGEST_OF_ABC, codepage=4242), id="unknown-code-page"),
+])
+def test_a_fault_of_the_stored_value_or_the_call_is_not_taken_for_no_match(call):
+    with pytest.raises(sealtext.SealtextError) as raised:
+        call()
+    assert not isinstance(raised.value, sealtext.SealtextUndigestibleError)

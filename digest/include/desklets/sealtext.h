@@ -125,8 +125,22 @@ struct WrapParameters {
 // salt and hash in unpadded standard base64 as PHC strings have them. Throws SealtextError 5 for a text that
 // is not a digest or parameters outside the accepted ranges.
 DESKLETS_EXPORT std::string wrapSealtext(std::string_view storedDigest, const WrapParameters& parameters = {});
+// The same with a salt of the caller's (exactly 16 bytes), for a caller that must get one value for one
+// salt (a web framework's encode(password, salt)). Use a fresh random salt for every stored value.
+DESKLETS_EXPORT std::string wrapSealtext(std::string_view storedDigest, const WrapParameters& parameters,
+                                         const std::array<std::uint8_t, 16>& salt);
 // Whether the text has the wrapped form's prefix ("$sealtext-argon2id$").
 DESKLETS_EXPORT bool isWrappedSealtext(std::string_view stored) noexcept;
+
+// What a wrapped value records.
+struct WrappedSealtext {
+  WrapParameters parameters;
+  std::array<std::uint8_t, 16> salt{};
+  std::array<std::uint8_t, 32> hash{};
+};
+// A wrapped value in exactly the form wrapSealtext writes, with parameters in the accepted ranges;
+// nullopt for anything else. Linear in the text's length; allocates nothing.
+DESKLETS_EXPORT std::optional<WrappedSealtext> parseWrappedSealtext(std::string_view stored) noexcept;
 // The password against a stored value: a digest text, or a wrapped one. Constant-time compare of the
 // digest or of the Argon2id hash. Throws SealtextError: 5 for a malformed stored value (a wrapped one
 // asking for parameters outside the accepted ranges among them) or unknown code page, 6 for a password
