@@ -75,5 +75,9 @@ void WriteLinesAvx2(std::span<const BatchDigest> results, char* lines);
 void WriteLinesAvx512(std::span<const BatchDigest> results, char* lines);
 bool NarrowAsciiAvx2(std::u16string_view text, std::uint8_t* out);
 bool NarrowAsciiAvx512(std::u16string_view text, std::uint8_t* out);
+// BatchOperations::findNewlines on each path; the scalar one is also the others' way with a tail.
+bool FindNewlinesScalar(const std::uint8_t* bytes, std::size_t size, std::uint64_t* bits);
+bool FindNewlinesAvx2(const std::uint8_t* bytes, std::size_t size, std::uint64_t* bits);
+bool FindNewlinesAvx512(const std::uint8_t* bytes, std::size_t size, std::uint64_t* bits);
 
 }  // namespace digest::lanes
