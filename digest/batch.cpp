@@ -16,13 +16,15 @@ namespace digest {
 
 namespace {
 
-void DigestScalar(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-                  const InitialValues& initialValues) {
+std::size_t DigestScalar(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                         const InitialValues& initialValues) {
   Engine engine(initialValues);
+  std::size_t failed = 0;
   for (std::size_t i = 0; i < messages.size(); ++i) {
     const auto message = messages[i];
     if (message.size() > static_cast<std::size_t>(kMaxAppendCount)) {
       results[i] = {{}, platform::kOverflow};
+      ++failed;
       continue;
     }
     engine.StartDigest();
@@ -31,13 +33,14 @@ void DigestScalar(std::span<const std::span<const std::uint8_t>> messages, std::
     results[i] = {engine.ChainWords(), 0};
   }
   engine.WipeBlockBuffer();
+  return failed;
 }
 
 #if DESKLETS_DIGEST_LANES
 
 using Kernel = void (*)(std::uint32_t* state, const std::uint32_t* words);
-using ShortDigester = void (*)(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-                               const std::uint32_t* initialWords);
+using ShortDigester = std::size_t (*)(std::span<const std::span<const std::uint8_t>> messages,
+                                      std::span<BatchDigest> results, const std::uint32_t* initialWords);
 
 // Feeds L lanes one block each per kernel call with the messages of more than one block (the
 // short ones go their own quicker way). A lane takes the next message as soon as its last one is
@@ -57,7 +60,8 @@ class LaneFeeder {
   LaneFeeder(const LaneFeeder&) = delete;
   LaneFeeder& operator=(const LaneFeeder&) = delete;
 
-  void Run(Kernel kernel) {
+  // Returns how many messages failed (too long).
+  std::size_t Run(Kernel kernel) {
     for (;;) {
       std::size_t busy = 0, last = 0;
       for (std::size_t n = 0; n < L; ++n) {
@@ -65,10 +69,10 @@ class LaneFeeder {
         ++busy;
         last = n;
       }
-      if (busy == 0) return;
+      if (busy == 0) return failed_;
       // A lane left alone (nothing left to take) is quicker on the one-at-a-time engine than
       // as one lane of all.
-      if (busy == 1 && FinishOnEngine(last)) return;
+      if (busy == 1 && FinishOnEngine(last)) return failed_;
       for (std::size_t n = 0; n < L; ++n) {
         if (lanes_[n].message != kNone) FillBlock(n);
       }
@@ -102,6 +106,7 @@ class LaneFeeder {
       const auto message = messages_[i];
       if (message.size() > static_cast<std::size_t>(kMaxAppendCount)) {
         results_[i] = {{}, platform::kOverflow};
+        ++failed_;
         continue;
       }
       if (message.size() <= lanes::kMaxShortSize) continue;
@@ -158,6 +163,7 @@ class LaneFeeder {
   std::span<BatchDigest> results_;
   const InitialValues& initialValues_;
   std::size_t next_ = 0;
+  std::size_t failed_ = 0;
   Lane lanes_[L];
   alignas(64) std::uint32_t state_[4 * L] = {};
   alignas(64) std::uint32_t words_[16 * L] = {};
@@ -166,12 +172,12 @@ class LaneFeeder {
 
 static_assert(std::endian::native == std::endian::little, "the lanes read message words as stored");
 
-// Short messages first, on their own quicker way; then the rest, L lanes per kernel call.
+// Short messages first, on their own quicker way; then the rest, if any, L lanes per kernel call.
 template <std::size_t L, ShortDigester digestShort, Kernel kernel>
-void DigestOnLanes(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-                   const InitialValues& initialValues) {
-  digestShort(messages, results, initialValues.data());
-  LaneFeeder<L>(messages, results, initialValues).Run(kernel);
+std::size_t DigestOnLanes(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                          const InitialValues& initialValues) {
+  if (digestShort(messages, results, initialValues.data()) == 0) return 0;
+  return LaneFeeder<L>(messages, results, initialValues).Run(kernel);
 }
 
 #endif

@@ -16,9 +16,9 @@ namespace digest {
 
 struct BatchOperations {
   BatchPath path;  // never Auto
-  // DigestBatch, with the spans' sizes already checked.
-  void (*digest)(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-                 const InitialValues& initialValues);
+  // DigestBatch, with the spans' sizes already checked; returns how many results are errors.
+  std::size_t (*digest)(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                        const InitialValues& initialValues);
   // WriteDigestTexts and WriteDigestLines, with the room already checked.
   void (*writeTexts)(std::span<const BatchDigest> results, char* texts);
   void (*writeLines)(std::span<const BatchDigest> results, char* lines);

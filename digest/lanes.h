@@ -45,11 +45,11 @@ alignas(64) inline constexpr auto kShortPadding = [] {
 }();
 
 // Digest every message of at most kMaxShortSize bytes into its result and leave the others (and
-// their results) alone. initialWords: A, B, C, D.
-void DigestShortAvx2(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-                     const std::uint32_t* initialWords);
-void DigestShortAvx512(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-                       const std::uint32_t* initialWords);
+// their results) alone; returns how many were left. initialWords: A, B, C, D.
+std::size_t DigestShortAvx2(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                            const std::uint32_t* initialWords);
+std::size_t DigestShortAvx512(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                              const std::uint32_t* initialWords);
 
 // The 16 hexadecimal digits, for a vector table lookup by nibble.
 alignas(16) inline constexpr char kHexDigits[16] = {'0', '1', '2', '3', '4', '5', '6', '7',

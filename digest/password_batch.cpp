@@ -176,8 +176,8 @@ void PasswordBatch::DigestTexts(std::span<char> texts, std::span<std::int32_t> e
 
 void PasswordBatch::DigestAdded(char* texts, bool lines) {
   const std::span<BatchDigest> results(results_.data(), entries_.size());
-  operations_->digest(messages_, results, initialValues_);
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
+  const std::size_t failed = operations_->digest(messages_, results, initialValues_);
+  for (std::size_t i = 0; failed != 0 && i < entries_.size(); ++i) {
     if (entries_[i].error != 0 || results[i].Error == 0) continue;
     entries_[i].error = results[i].Error;
     if (entries_[i].note == 0) ++flagged_;

@@ -74,8 +74,15 @@ std::vector<ModelLine> ReadAll(LineReader& reader) {
 // than the limit, and last lines with and without their ending.
 std::vector<std::string> Inputs() {
   std::mt19937 random(20261214);
-  std::vector<std::string> inputs = {"", "\n", "abc", "abc\n", "\xEF\xBB\xBF", "\xEF\xBB", "\xEF\xBB\xBFpass\r\nword\r",
-                                     "\r\n\r\n\n", std::string(300, 'x') + "\nshort\n" + std::string(90, 'y')};
+  std::vector<std::string> inputs = {"",
+                                     "\n",
+                                     "abc",
+                                     "abc\n",
+                                     "\xEF\xBB\xBF",
+                                     "\xEF\xBB",
+                                     "\xEF\xBB\xBFpass\r\nword\r",
+                                     "\r\n\r\n\n",
+                                     std::string(300, 'x') + "\nshort\n" + std::string(90, 'y')};
   std::string passwords;
   while (passwords.size() < 70000) {
     const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 20)(random);
@@ -194,7 +201,8 @@ TEST(FindNewlinesTest, EveryPathMarksEachNewlineAndTellsAscii) {
       for (const int beyond : {-1, 0, 1, 2}) {
         std::vector<std::uint8_t> bytes(size);
         for (auto& b : bytes) b = random() % 5 == 0 ? '\n' : static_cast<std::uint8_t>(random() % 0x80);
-        if (size > 0 && beyond >= 0) bytes[beyond == 0 ? 0 : beyond == 1 ? size / 2 : size - 1] = static_cast<std::uint8_t>(0x80 | random());
+        if (size > 0 && beyond >= 0)
+          bytes[beyond == 0 ? 0 : beyond == 1 ? size / 2 : size - 1] = static_cast<std::uint8_t>(0x80 | random());
         const std::size_t words = (size + 63) / 64;
         std::vector<std::uint64_t> bits(words + 1, 0x5A5A5A5A5A5A5A5A);
         const bool ascii = find(bytes.data(), size, bits.data());
