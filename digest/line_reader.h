@@ -84,6 +84,47 @@ class LineReader {
     }
     return NextFound(line);
   }
+  // Hands each line that Next would give, in order, to onLine(const Line&) while it returns true,
+  // until Next would return false. The same as calling Next in a loop, with the reader's state
+  // kept in registers between lines; onLine must not call the reader.
+  template <class OnLine>
+  void NextLines(OnLine&& onLine) {
+    Line line;
+    while (true) {
+      if (!atStart_ && !discarding_) {
+        const std::uint8_t* const data = data_;
+        const std::size_t blockStart = blockStart_, blockSize = blockSize_, words = blockWords_, maxLine = maxLine_;
+        const bool ascii = blockAscii_;
+        std::size_t begin = begin_;
+        long number = lineNumber_;
+        bool more = true;
+        while (begin - blockStart < blockSize) {  // wraps past blockSize when before it
+          const std::size_t offset = begin - blockStart;
+          const std::size_t word = offset / 64;
+          std::uint64_t after = bits_[word] >> (offset % 64);
+          std::size_t newline;
+          if (after != 0) newline = begin + static_cast<std::size_t>(std::countr_zero(after));
+          else if (word + 1 < words && (after = bits_[word + 1]) != 0)
+            newline = blockStart + 64 * (word + 1) + static_cast<std::size_t>(std::countr_zero(after));
+          else break;
+          std::size_t length = newline - begin;
+          if (length > 0 && data[newline - 1] == '\r') --length;
+          if (length > maxLine) break;
+          line = {{data + begin, length}, ++number, false, ascii};
+          begin = newline + 1;
+          if (!onLine(static_cast<const Line&>(line))) {
+            more = false;
+            break;
+          }
+        }
+        begin_ = begin;
+        lineNumber_ = number;
+        if (!more) return;
+      }
+      if (!NextFound(line) || !onLine(static_cast<const Line&>(line))) return;
+    }
+  }
+
   // Whether Fill would return without waiting: input is waiting, or the input has ended.
   bool InputReady() const;
   // Reads what the input has, waiting for some. Returns false at the end of the input or on a

@@ -51,16 +51,27 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-// Reads every line, checking the numbers and that a line said to be ASCII is.
-std::vector<ModelLine> ReadAll(LineReader& reader) {
+// Reads every line, by Next or by NextLines (stopping it every seventh line), checking the numbers
+// and that a line said to be ASCII is.
+std::vector<ModelLine> ReadAll(LineReader& reader, bool oneByOne = true) {
   std::vector<ModelLine> lines;
+  const auto take = [&](const LineReader::Line& line) {
+    const std::string bytes(reinterpret_cast<const char*>(line.bytes.data()), line.bytes.size());
+    EXPECT_EQ(line.number, static_cast<long>(lines.size()) + 1);
+    EXPECT_TRUE(!line.ascii || IsAscii(bytes)) << "line " << line.number;
+    lines.push_back({bytes, line.refused});
+    return lines.size() % 7 != 0;
+  };
   LineReader::Line line;
   while (true) {
-    while (reader.Next(line)) {
-      const std::string bytes(reinterpret_cast<const char*>(line.bytes.data()), line.bytes.size());
-      EXPECT_EQ(line.number, static_cast<long>(lines.size()) + 1);
-      EXPECT_TRUE(!line.ascii || IsAscii(bytes)) << "line " << line.number;
-      lines.push_back({bytes, line.refused});
+    if (oneByOne) {
+      while (reader.Next(line)) take(line);
+    } else {
+      std::size_t before;
+      do {
+        before = lines.size();
+        reader.NextLines(take);
+      } while (lines.size() != before);
     }
     if (reader.ended()) break;
     reader.Fill();
@@ -137,7 +148,7 @@ TEST_P(LineReaderTest, EverySourceGivesTheModelsLines) {
       });
       LineReader piped(fds[0], kMaxLine, capacity, GetParam());
       EXPECT_FALSE(piped.MapRegularFile());
-      EXPECT_EQ(ReadAll(piped), expected) << "pipe, capacity " << capacity;
+      EXPECT_EQ(ReadAll(piped, capacity != LineReader::kCapacity), expected) << "pipe, capacity " << capacity;
       writer.join();
       close(fds[0]);
     }
@@ -147,10 +158,12 @@ TEST_P(LineReaderTest, EverySourceGivesTheModelsLines) {
         const int fd = OpenFile(std::string(skip, '\n') + input);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(lseek(fd, static_cast<off_t>(skip), SEEK_SET), static_cast<off_t>(skip));
-        {
+        for (const bool oneByOne : {true, false}) {
+          ASSERT_EQ(lseek(fd, static_cast<off_t>(skip), SEEK_SET), static_cast<off_t>(skip));
           LineReader reader(fd, kMaxLine, LineReader::kCapacity, GetParam());
           EXPECT_EQ(map && !input.empty() && reader.MapRegularFile(), map && !input.empty());
-          EXPECT_EQ(ReadAll(reader), expected) << (map ? "mapped" : "read") << " from offset " << skip;
+          EXPECT_EQ(ReadAll(reader, oneByOne), expected)
+              << (map ? "mapped" : "read") << " from offset " << skip << (oneByOne ? " by Next" : " by NextLines");
         }
         // As read(2) leaves it: at the end.
         EXPECT_EQ(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(skip + input.size()));
