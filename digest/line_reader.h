@@ -62,31 +62,19 @@ class LineReader {
   // input has ended. False when more input is needed or none is left. The line's bytes stay in
   // place until the next Fill.
   bool Next(Line& line) {
-    // Most lines: their end is among the newlines already found, in the bit word of their start or
-    // the next one (inline, as the command reads millions of lines).
-    const std::size_t offset = begin_ - blockStart_;  // past blockSize_ (wrapping) when outside
-    if (offset < blockSize_ && !atStart_ && !discarding_) {
-      const std::size_t word = offset / 64;
-      std::uint64_t after = bits_[word] >> (offset % 64);
-      std::size_t newline;
-      if (after != 0) newline = begin_ + static_cast<std::size_t>(std::countr_zero(after));
-      else if (word + 1 < blockWords_ && (after = bits_[word + 1]) != 0)
-        newline = blockStart_ + 64 * (word + 1) + static_cast<std::size_t>(std::countr_zero(after));
-      else return NextFound(line);
-      std::size_t length = newline - begin_;
-      // Only a line that ended in "\n" can end in "\r\n".
-      if (length > 0 && data_[newline - 1] == '\r') --length;
-      if (length <= maxLine_) {
-        line = {{data_ + begin_, length}, ++lineNumber_, false, blockAscii_};
-        begin_ = newline + 1;
-        return true;
-      }
-    }
-    return NextFound(line);
+    bool found = false;
+    NextLines([&](const Line& next) {
+      line = next;
+      found = true;
+      return false;
+    });
+    return found;
   }
   // Hands each line that Next would give, in order, to onLine(const Line&) while it returns true,
   // until Next would return false. The same as calling Next in a loop, with the reader's state
-  // kept in registers between lines; onLine must not call the reader.
+  // kept in registers between lines; onLine must not call the reader. Most lines' ends are among
+  // the newlines already found, in the bit word of their start or the next one (inline, as the
+  // command reads millions of lines).
   template <class OnLine>
   void NextLines(OnLine&& onLine) {
     Line line;
