@@ -239,7 +239,7 @@ const ProcessPath& TheProcessPath() {
   static const ProcessPath chosen = [] {
     ProcessPath process;
     try {
-      BatchPath path = BatchPathNamed(std::getenv("DESKLETS_DIGEST_PATH"));
+      const BatchPath path = BatchPathNamed(std::getenv("DESKLETS_DIGEST_PATH"));
       process.operations = &TableOf(path == BatchPath::Auto ? WidestBatchPath() : path);
     } catch (const platform::RuntimeError& e) {
       process.refusal = e.what();
