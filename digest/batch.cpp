@@ -2,9 +2,12 @@
 
 #include <string.h>  // explicit_bzero
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "digest/batch_operations.h"
 #include "digest/digest_text.h"
 #include "digest/lanes.h"
 #include "platform/error.h"
@@ -13,13 +16,15 @@ namespace digest {
 
 namespace {
 
-void DigestScalar(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-                  const InitialValues& initialValues) {
+std::size_t DigestScalar(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                         const InitialValues& initialValues) {
   Engine engine(initialValues);
+  std::size_t failed = 0;
   for (std::size_t i = 0; i < messages.size(); ++i) {
     const auto message = messages[i];
     if (message.size() > static_cast<std::size_t>(kMaxAppendCount)) {
       results[i] = {{}, platform::kOverflow};
+      ++failed;
       continue;
     }
     engine.StartDigest();
@@ -28,13 +33,14 @@ void DigestScalar(std::span<const std::span<const std::uint8_t>> messages, std::
     results[i] = {engine.ChainWords(), 0};
   }
   engine.WipeBlockBuffer();
+  return failed;
 }
 
 #if DESKLETS_DIGEST_LANES
 
 using Kernel = void (*)(std::uint32_t* state, const std::uint32_t* words);
-using ShortDigester = void (*)(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-                               const std::uint32_t* initialWords);
+using ShortDigester = std::size_t (*)(std::span<const std::span<const std::uint8_t>> messages,
+                                      std::span<BatchDigest> results, const std::uint32_t* initialWords);
 
 // Feeds L lanes one block each per kernel call with the messages of more than one block (the
 // short ones go their own quicker way). A lane takes the next message as soon as its last one is
@@ -54,7 +60,8 @@ class LaneFeeder {
   LaneFeeder(const LaneFeeder&) = delete;
   LaneFeeder& operator=(const LaneFeeder&) = delete;
 
-  void Run(Kernel kernel) {
+  // Returns how many messages failed (too long).
+  std::size_t Run(Kernel kernel) {
     for (;;) {
       std::size_t busy = 0, last = 0;
       for (std::size_t n = 0; n < L; ++n) {
@@ -62,10 +69,10 @@ class LaneFeeder {
         ++busy;
         last = n;
       }
-      if (busy == 0) return;
+      if (busy == 0) return failed_;
       // A lane left alone (nothing left to take) is quicker on the one-at-a-time engine than
       // as one lane of all.
-      if (busy == 1 && FinishOnEngine(last)) return;
+      if (busy == 1 && FinishOnEngine(last)) return failed_;
       for (std::size_t n = 0; n < L; ++n) {
         if (lanes_[n].message != kNone) FillBlock(n);
       }
@@ -99,6 +106,7 @@ class LaneFeeder {
       const auto message = messages_[i];
       if (message.size() > static_cast<std::size_t>(kMaxAppendCount)) {
         results_[i] = {{}, platform::kOverflow};
+        ++failed_;
         continue;
       }
       if (message.size() <= lanes::kMaxShortSize) continue;
@@ -155,6 +163,7 @@ class LaneFeeder {
   std::span<BatchDigest> results_;
   const InitialValues& initialValues_;
   std::size_t next_ = 0;
+  std::size_t failed_ = 0;
   Lane lanes_[L];
   alignas(64) std::uint32_t state_[4 * L] = {};
   alignas(64) std::uint32_t words_[16 * L] = {};
@@ -163,24 +172,15 @@ class LaneFeeder {
 
 static_assert(std::endian::native == std::endian::little, "the lanes read message words as stored");
 
-// Short messages first, on their own quicker way; then the rest, L lanes per kernel call.
-template <std::size_t L>
-void DigestOnLanes(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-                   const InitialValues& initialValues, ShortDigester digestShort, Kernel kernel) {
-  digestShort(messages, results, initialValues.data());
-  LaneFeeder<L>(messages, results, initialValues).Run(kernel);
+// Short messages first, on their own quicker way; then the rest, if any, L lanes per kernel call.
+template <std::size_t L, ShortDigester digestShort, Kernel kernel>
+std::size_t DigestOnLanes(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                          const InitialValues& initialValues) {
+  if (digestShort(messages, results, initialValues.data()) == 0) return 0;
+  return LaneFeeder<L>(messages, results, initialValues).Run(kernel);
 }
 
 #endif
-
-BatchPath PathFromEnvironment() {
-  const char* name = std::getenv("DESKLETS_DIGEST_PATH");
-  if (name == nullptr || *name == '\0') return BatchPath::Auto;
-  for (const BatchPath path : {BatchPath::Scalar, BatchPath::Avx2, BatchPath::Avx512}) {
-    if (BatchPathName(path) == name) return path;
-  }
-  platform::Raise(platform::kInvalidCall);
-}
 
 template <std::size_t stride>
 void WriteScalar(std::span<const BatchDigest> results, char* texts) {
@@ -196,7 +196,92 @@ bool NarrowAsciiScalar(std::u16string_view text, std::uint8_t* out) {
   return allBits < 0x80;
 }
 
+constexpr BatchOperations kScalar = {BatchPath::Scalar,
+                                     DigestScalar,
+                                     WriteScalar<kDigestTextLength>,
+                                     WriteScalar<kDigestLineLength>,
+                                     NarrowAsciiScalar,
+                                     lanes::FindNewlinesScalar};
+#if DESKLETS_DIGEST_LANES
+constexpr BatchOperations kAvx2 = {
+    BatchPath::Avx2,        DigestOnLanes<lanes::kAvx2Lanes, lanes::DigestShortAvx2, lanes::CompressAvx2>,
+    lanes::WriteTextsAvx2,  lanes::WriteLinesAvx2,
+    lanes::NarrowAsciiAvx2, lanes::FindNewlinesAvx2};
+constexpr BatchOperations kAvx512 = {
+    BatchPath::Avx512,        DigestOnLanes<lanes::kAvx512Lanes, lanes::DigestShortAvx512, lanes::CompressAvx512>,
+    lanes::WriteTextsAvx512,  lanes::WriteLinesAvx512,
+    lanes::NarrowAsciiAvx512, lanes::FindNewlinesAvx512};
+#endif
+
+const BatchOperations& TableOf(BatchPath path) {
+  switch (path) {
+#if DESKLETS_DIGEST_LANES
+    case BatchPath::Avx512: return kAvx512;
+    case BatchPath::Avx2: return kAvx2;
+#endif
+    default: return kScalar;
+  }
+}
+
+[[noreturn]] void Unsupported(BatchPath path) {
+  platform::Raise(platform::kInvalidCall,
+                  "The digest path " + std::string(BatchPathName(path)) + " does not run on this CPU or build");
+}
+
+// What Auto stands for in this process, found at its first use: the variable is read once. A
+// variable that names no path here leaves every later use of Auto refused with its message.
+struct ProcessPath {
+  const BatchOperations* operations = nullptr;
+  std::string refusal;
+};
+
+const ProcessPath& TheProcessPath() {
+  static const ProcessPath chosen = [] {
+    ProcessPath process;
+    try {
+      const BatchPath path = BatchPathNamed(std::getenv("DESKLETS_DIGEST_PATH"));
+      process.operations = &TableOf(path == BatchPath::Auto ? WidestBatchPath() : path);
+    } catch (const platform::RuntimeError& e) {
+      process.refusal = e.what();
+    }
+    return process;
+  }();
+  return chosen;
+}
+
 }  // namespace
+
+namespace lanes {
+
+// Eight bytes a step in a 64-bit word: a byte is "\n" when its XOR with "\n" is zero, found
+// exactly (no borrow between bytes) by adding 0x7F to its low seven bits; the eight flags are
+// then gathered by one multiplication into the top byte.
+bool FindNewlinesScalar(const std::uint8_t* bytes, std::size_t size, std::uint64_t* bits) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kLow7 = 0x7F7F7F7F7F7F7F7F, kGather = 0x0102040810204080;
+  std::uint64_t all = 0;
+  for (std::size_t i = 0; i < size; i += 64) {
+    const std::size_t end = std::min(size, i + 64);
+    std::uint64_t word = 0;
+    std::size_t k = i;
+    for (; k + 8 <= end; k += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, bytes + k, 8);
+      if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
+      all |= eight;
+      const std::uint64_t differ = eight ^ (kOnes * '\n');
+      const std::uint64_t zero = ~(((differ & kLow7) + kLow7) | differ) & ~kLow7;
+      word |= ((zero >> 7) * kGather >> 56) << (k - i);
+    }
+    for (; k < end; ++k) {
+      all |= bytes[k];
+      word |= std::uint64_t{bytes[k] == '\n'} << (k - i);
+    }
+    bits[i / 64] = word;
+  }
+  return (all & ~kLow7) == 0;
+}
+
+}  // namespace lanes
 
 std::string_view BatchPathName(BatchPath path) {
   switch (path) {
@@ -210,83 +295,70 @@ std::string_view BatchPathName(BatchPath path) {
 
 bool BatchPathSupported(BatchPath path) {
 #if DESKLETS_DIGEST_LANES
-  __builtin_cpu_init();  // a no-op once done; needed when called before static constructors ran
+  // libgcc's answers include the operating system's support for the wider registers.
+  // __builtin_cpu_init is needed when called before static constructors ran.
+  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  static const bool avx512 =
+      (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"));
+#else
+  constexpr bool avx2 = false, avx512 = false;
 #endif
   switch (path) {
     case BatchPath::Auto:
     case BatchPath::Scalar: return true;
-#if DESKLETS_DIGEST_LANES
-    // libgcc's answers include the operating system's support for the wider registers.
-    case BatchPath::Avx2: return __builtin_cpu_supports("avx2");
-    case BatchPath::Avx512: return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-#else
-    case BatchPath::Avx2:
-    case BatchPath::Avx512: return false;
-#endif
+    case BatchPath::Avx2: return avx2;
+    case BatchPath::Avx512: return avx512;
   }
   return false;
 }
 
-BatchPath ResolveBatchPath(BatchPath path) {
-  if (path == BatchPath::Auto) path = PathFromEnvironment();
-  if (path == BatchPath::Auto) {
-    for (const BatchPath widest : {BatchPath::Avx512, BatchPath::Avx2}) {
-      if (BatchPathSupported(widest)) return widest;
-    }
-    return BatchPath::Scalar;
+BatchPath WidestBatchPath() {
+  for (const BatchPath widest : {BatchPath::Avx512, BatchPath::Avx2}) {
+    if (BatchPathSupported(widest)) return widest;
   }
-  if (!BatchPathSupported(path)) platform::Raise(platform::kInvalidCall);
-  return path;
+  return BatchPath::Scalar;
 }
+
+BatchPath BatchPathNamed(const char* value) {
+  if (value == nullptr || *value == '\0') return BatchPath::Auto;
+  for (const BatchPath path : {BatchPath::Scalar, BatchPath::Avx2, BatchPath::Avx512}) {
+    if (BatchPathName(path) == value && BatchPathSupported(path)) return path;
+  }
+  platform::Raise(platform::kInvalidCall,
+                  "DESKLETS_DIGEST_PATH=" + std::string(value) +
+                      " names no digest path that runs here (scalar, avx2 or avx512, as this CPU and build allow)");
+}
+
+const BatchOperations& BatchOperationsFor(BatchPath path) {
+  if (path == BatchPath::Auto) {
+    const ProcessPath& process = TheProcessPath();
+    if (process.operations == nullptr) platform::Raise(platform::kInvalidCall, process.refusal);
+    return *process.operations;
+  }
+  if (!BatchPathSupported(path)) Unsupported(path);
+  return TableOf(path);
+}
+
+BatchPath ResolveBatchPath(BatchPath path) { return BatchOperationsFor(path).path; }
 
 void DigestBatch(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
                  const InitialValues& initialValues, BatchPath path) {
   if (messages.size() != results.size()) platform::Raise(platform::kInvalidCall);
-  switch (ResolveBatchPath(path)) {
-#if DESKLETS_DIGEST_LANES
-    case BatchPath::Avx512:
-      DigestOnLanes<lanes::kAvx512Lanes>(messages, results, initialValues, lanes::DigestShortAvx512,
-                                         lanes::CompressAvx512);
-      break;
-    case BatchPath::Avx2:
-      DigestOnLanes<lanes::kAvx2Lanes>(messages, results, initialValues, lanes::DigestShortAvx2, lanes::CompressAvx2);
-      break;
-#endif
-    default: DigestScalar(messages, results, initialValues); break;
-  }
+  BatchOperationsFor(path).digest(messages, results, initialValues);
 }
 
 void WriteDigestTexts(std::span<const BatchDigest> results, std::span<char> texts, BatchPath path) {
   if (texts.size() / kDigestTextLength < results.size()) platform::Raise(platform::kInvalidCall);
-  switch (ResolveBatchPath(path)) {
-#if DESKLETS_DIGEST_LANES
-    case BatchPath::Avx512: lanes::WriteTextsAvx512(results, texts.data()); break;
-    case BatchPath::Avx2: lanes::WriteTextsAvx2(results, texts.data()); break;
-#endif
-    default: WriteScalar<kDigestTextLength>(results, texts.data()); break;
-  }
+  BatchOperationsFor(path).writeTexts(results, texts.data());
 }
 
 void WriteDigestLines(std::span<const BatchDigest> results, std::span<char> lines, BatchPath path) {
   if (lines.size() / kDigestLineLength < results.size()) platform::Raise(platform::kInvalidCall);
-  switch (ResolveBatchPath(path)) {
-#if DESKLETS_DIGEST_LANES
-    case BatchPath::Avx512: lanes::WriteLinesAvx512(results, lines.data()); break;
-    case BatchPath::Avx2: lanes::WriteLinesAvx2(results, lines.data()); break;
-#endif
-    default: WriteScalar<kDigestLineLength>(results, lines.data()); break;
-  }
+  BatchOperationsFor(path).writeLines(results, lines.data());
 }
 
 bool NarrowAscii(std::u16string_view text, std::uint8_t* out, BatchPath path) {
-  if (path == BatchPath::Auto) path = ResolveBatchPath(path);
-  switch (path) {
-#if DESKLETS_DIGEST_LANES
-    case BatchPath::Avx512: return lanes::NarrowAsciiAvx512(text, out);
-    case BatchPath::Avx2: return lanes::NarrowAsciiAvx2(text, out);
-#endif
-    default: return NarrowAsciiScalar(text, out);
-  }
+  return BatchOperationsFor(path).narrowAscii(text, out);
 }
 
 }  // namespace digest

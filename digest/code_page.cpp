@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "digest/batch.h"
+#include "digest/batch_operations.h"
 #include "platform/error.h"
 
 namespace digest {
@@ -43,15 +44,6 @@ constexpr OwnByte kOwnBytes[] = {
 
 constexpr const char* kUtf16Native = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 constexpr std::uint8_t kDefaultChar = '?';
-
-// The widest path this CPU has for the ASCII check, whatever DESKLETS_DIGEST_PATH asks of the
-// batches: every path gives the same bytes.
-BatchPath WidestPath() {
-  static const BatchPath widest = BatchPathSupported(BatchPath::Avx512) ? BatchPath::Avx512
-                                  : BatchPathSupported(BatchPath::Avx2) ? BatchPath::Avx2
-                                                                        : BatchPath::Scalar;
-  return widest;
-}
 
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
@@ -128,7 +120,10 @@ SensitiveBytes AnsiCodePage::Encode(std::u16string_view text, std::size_t* repla
   // A double-byte code page writes at most two bytes for one UTF-16 unit; E2BIG still grows it.
   SensitiveBytes result(2 * text.size());
   if (asciiAsIs_) {
-    if (NarrowAscii(text, result.data(), WidestPath())) {
+    // The widest path this CPU has, whatever DESKLETS_DIGEST_PATH asks of the batches: every path
+    // gives the same bytes.
+    static const BatchOperations& widest = BatchOperationsFor(WidestBatchPath());
+    if (widest.narrowAscii(text, result.data())) {
       result.size_ = text.size();
       return result;
     }

@@ -45,11 +45,11 @@ alignas(64) inline constexpr auto kShortPadding = [] {
 }();
 
 // Digest every message of at most kMaxShortSize bytes into its result and leave the others (and
-// their results) alone. initialWords: A, B, C, D.
-void DigestShortAvx2(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-                     const std::uint32_t* initialWords);
-void DigestShortAvx512(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
-                       const std::uint32_t* initialWords);
+// their results) alone; returns how many were left. initialWords: A, B, C, D.
+std::size_t DigestShortAvx2(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                            const std::uint32_t* initialWords);
+std::size_t DigestShortAvx512(std::span<const std::span<const std::uint8_t>> messages, std::span<BatchDigest> results,
+                              const std::uint32_t* initialWords);
 
 // The 16 hexadecimal digits, for a vector table lookup by nibble.
 alignas(16) inline constexpr char kHexDigits[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
@@ -75,5 +75,9 @@ void WriteLinesAvx2(std::span<const BatchDigest> results, char* lines);
 void WriteLinesAvx512(std::span<const BatchDigest> results, char* lines);
 bool NarrowAsciiAvx2(std::u16string_view text, std::uint8_t* out);
 bool NarrowAsciiAvx512(std::u16string_view text, std::uint8_t* out);
+// BatchOperations::findNewlines on each path; the scalar one is also the others' way with a tail.
+bool FindNewlinesScalar(const std::uint8_t* bytes, std::size_t size, std::uint64_t* bits);
+bool FindNewlinesAvx2(const std::uint8_t* bytes, std::size_t size, std::uint64_t* bits);
+bool FindNewlinesAvx512(const std::uint8_t* bytes, std::size_t size, std::uint64_t* bits);
 
 }  // namespace digest::lanes

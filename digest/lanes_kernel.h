@@ -182,13 +182,16 @@ class ShortLanes {
 
 // DigestShortAvx2 and DigestShortAvx512 of lanes.h.
 template <class V>
-DIGEST_LANES_TARGET inline void DigestShort(std::span<const std::span<const std::uint8_t>> messages,
-                                            std::span<BatchDigest> results, const std::uint32_t* initialWords) {
+DIGEST_LANES_TARGET inline std::size_t DigestShort(std::span<const std::span<const std::uint8_t>> messages,
+                                                   std::span<BatchDigest> results, const std::uint32_t* initialWords) {
   ShortLanes<V> lanes(results, initialWords);
+  std::size_t left = 0;
   for (std::size_t i = 0; i < messages.size(); ++i) {
     if (messages[i].size() <= kMaxShortSize) lanes.Add(i, messages[i]);
+    else ++left;
   }
   lanes.Flush();
+  return left;
 }
 
 }  // namespace

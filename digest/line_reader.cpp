@@ -1,9 +1,9 @@
 #include "digest/line_reader.h"
 
 #include <poll.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <string.h>  // explicit_bzero
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,70 +11,90 @@
 #include <cerrno>
 #include <cstring>
 
+#include "digest/batch_operations.h"
+
 namespace digest {
 
 namespace {
 
 constexpr std::uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-constexpr std::uint64_t kHighBits = 0x8080808080808080;
-
-std::uint64_t Load8(const std::uint8_t* bytes) {
-  std::uint64_t eight;
-  std::memcpy(&eight, bytes, 8);
-  if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
-  return eight;
-}
-
-// Bit k set when bytes[k] is "\n", for the first `size` (at most 64) bytes.
-std::uint64_t NewlineBits(const std::uint8_t* bytes, std::size_t size) {
-#if defined(__SSE2__)
-  if (size == 64) {
-    // SSE2 is part of x86-64: no other path is needed there.
-    const __m128i newline = _mm_set1_epi8('\n');
-    std::uint64_t bits = 0;
-    for (int k = 0; k < 4; ++k) {
-      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
-      bits |=
-          static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, newline))))
-          << (16 * k);
-    }
-    return bits;
-  }
-#endif
-  std::uint64_t bits = 0;
-  for (std::size_t k = 0; k < size; ++k) bits |= static_cast<std::uint64_t>(bytes[k] == '\n') << k;
-  return bits;
-}
-
-bool IsAscii(std::span<const std::uint8_t> bytes) {
-  std::uint64_t all = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) all |= Load8(bytes.data() + i);
-  for (; i < bytes.size(); ++i) all |= bytes[i];
-  return (all & kHighBits) == 0;
-}
-
 }  // namespace
 
-LineReader::LineReader(int fd, std::size_t maxLine, std::size_t capacity)
+LineReader::LineReader(int fd, std::size_t maxLine, std::size_t capacity, BatchPath path)
     : fd_(fd),
       capacity_(std::max<std::size_t>(capacity, 16)),
       maxLine_(std::min(maxLine, capacity_ / 2)),
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_)) {}
+      findNewlines_(BatchOperationsFor(path).findNewlines),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_)),
+      data_(buffer_.get()) {}
 
 LineReader::LineReader(std::span<const std::uint8_t> bytes, long firstLine, bool fileStart, std::size_t maxLine,
-                       std::size_t capacity)
-    : LineReader(-1, maxLine, capacity) {
+                       std::size_t capacity, BatchPath path)
+    : LineReader(-1, maxLine, capacity, path) {
   memory_ = bytes;
   lineNumber_ = firstLine - 1;
   atStart_ = fileStart;
 }
 
-LineReader::~LineReader() { explicit_bzero(buffer_.get(), end_); }
+LineReader::~LineReader() {
+  if (mapped_ != nullptr) Unmap();
+  else explicit_bzero(buffer_.get(), end_);
+}
+
+bool LineReader::MapRegularFile() {
+  struct stat info;
+  if (fd_ < 0 || mapped_ != nullptr || end_ != 0 || ended_ || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    return false;
+  }
+  const off_t offset = lseek(fd_, 0, SEEK_CUR);
+  if (offset < 0 || offset >= info.st_size) return false;
+  const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  const std::uint64_t start = static_cast<std::uint64_t>(offset) / page * page;
+  const std::uint64_t size = static_cast<std::uint64_t>(info.st_size) - start;
+  if (size > SIZE_MAX) return false;
+  void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_, static_cast<off_t>(start));
+  if (mapped == MAP_FAILED) return false;
+  madvise(mapped, size, MADV_SEQUENTIAL);
+  mapped_ = mapped;
+  mappedSize_ = size;
+  mapOffset_ = static_cast<std::uint64_t>(offset);
+  data_ = static_cast<const std::uint8_t*>(mapped) + (static_cast<std::uint64_t>(offset) - start);
+  end_ = static_cast<std::size_t>(size - (static_cast<std::uint64_t>(offset) - start));
+  bytesRead_ = end_;
+  blockStart_ = kNoBlock;
+  return true;
+}
+
+std::span<const std::uint8_t> LineReader::mapping() const {
+  return mapped_ != nullptr ? std::span(static_cast<const std::uint8_t*>(mapped_), mappedSize_)
+                            : std::span<const std::uint8_t>();
+}
+
+void LineReader::Unmap() noexcept {
+  munmap(mapped_, mappedSize_);
+  mapped_ = nullptr;
+  mappedSize_ = 0;
+  data_ = buffer_.get();
+  begin_ = end_ = 0;
+  blockStart_ = kNoBlock;
+}
+
+bool LineReader::LeaveMapping() {
+  // Everything before begin_ was handed out (a refused line's rest is dropped to the end).
+  const std::size_t done = discarding_ ? end_ : begin_;
+  const std::uint64_t resume = mapOffset_ + done;
+  bytesRead_ -= end_ - done;  // read again
+  Unmap();
+  if (lseek(fd_, static_cast<off_t>(resume), SEEK_SET) < 0) {
+    error_ = errno;
+    ended_ = true;
+    return false;
+  }
+  return true;
+}
 
 bool LineReader::NextFound(Line& line) {
-  std::uint8_t* const buffer = buffer_.get();
+  const std::uint8_t* const buffer = data_;
   if (atStart_) {
     const std::size_t have = end_ - begin_;
     const std::size_t compared = std::min(have, sizeof kByteOrderMark);
@@ -112,26 +132,36 @@ bool LineReader::NextFound(Line& line) {
       return false;
     }
     const std::size_t next = newline != nullptr ? static_cast<std::size_t>(newline - buffer) + 1 : end_;
+    // Known to be ASCII when the line lies within the block of its end, which is all ASCII.
+    const bool ascii = newline != nullptr && blockAscii_ && begin_ >= blockStart_;
     if (length > maxLine_) line = {{}, ++lineNumber_, true, false};
-    else line = {{buffer + begin_, length}, ++lineNumber_, false, allAscii_};
+    else line = {{buffer + begin_, length}, ++lineNumber_, false, ascii};
     begin_ = next;
     return true;
   }
 }
 
-// Most lines are a password long: the newlines of 64 bytes are found at once and kept as bits, so
-// that the next lines' ends are each one bit away.
 const std::uint8_t* LineReader::FindNewline(std::size_t from) {
   while (from < end_) {
-    if (from < windowStart_ || from >= windowStart_ + 64) {
-      windowStart_ = from;
-      newlines_ = NewlineBits(buffer_.get() + from, std::min<std::size_t>(64, end_ - from));
+    if (from - blockStart_ >= blockSize_) ScanBlock(from);  // wraps past blockSize_ when before it
+    const std::size_t offset = from - blockStart_;
+    std::size_t word = offset / 64;
+    if (const std::uint64_t after = bits_[word] >> (offset % 64); after != 0) {
+      return data_ + from + std::countr_zero(after);
     }
-    const std::uint64_t after = newlines_ >> (from - windowStart_);
-    if (after != 0) return buffer_.get() + from + std::countr_zero(after);
-    from = windowStart_ + 64;
+    for (++word; word < blockWords_; ++word) {
+      if (bits_[word] != 0) return data_ + blockStart_ + 64 * word + std::countr_zero(bits_[word]);
+    }
+    from = blockStart_ + blockSize_;
   }
   return nullptr;
+}
+
+void LineReader::ScanBlock(std::size_t from) {
+  blockStart_ = from;
+  blockSize_ = std::min(kBlockSize, end_ - from);
+  blockWords_ = (blockSize_ + 63) / 64;
+  blockAscii_ = findNewlines_(data_ + from, blockSize_, bits_);
 }
 
 bool LineReader::InputReady() const {
@@ -146,7 +176,8 @@ bool LineReader::InputReady() const {
 
 bool LineReader::Fill() {
   if (ended_) return false;
-  windowStart_ = kNoWindow;  // the bytes move, and more come
+  if (mapped_ != nullptr && !LeaveMapping()) return false;
+  blockStart_ = kNoBlock;  // the bytes move, and more come
   std::uint8_t* const buffer = buffer_.get();
   // Everything before begin_ was handed out and is done with: the unfinished line moves to the
   // front. What it leaves behind is overwritten by the read, and what the read does not reach is
@@ -163,7 +194,6 @@ bool LineReader::Fill() {
       left = kept;
     }
   }
-  const bool keptAscii = allAscii_ || IsAscii({buffer, kept});
   ssize_t count;
   if (fd_ < 0) {
     const std::size_t taken = std::min(memory_.size(), capacity_ - end_);
@@ -183,7 +213,6 @@ bool LineReader::Fill() {
   }
   end_ += arrived;
   bytesRead_ += arrived;
-  allAscii_ = keptAscii && IsAscii({buffer + kept, arrived});
   return true;
 }
 

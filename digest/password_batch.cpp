@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "digest/batch_operations.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -32,7 +33,7 @@ std::size_t Utf16Units(std::span<const std::uint8_t> bytes) {
 PasswordBatch::PasswordBatch(std::int32_t codePage, const InitialValues& initialValues, BatchPath path)
     : codePage_(codePage),
       initialValues_(initialValues),
-      path_(ResolveBatchPath(path)),
+      operations_(&BatchOperationsFor(path)),
       asciiAsIs_(codePage_.KeepsAscii()),
       arena_(std::make_unique_for_overwrite<std::uint8_t[]>(kArenaSize)),
       texts_(std::make_unique_for_overwrite<char[]>(kDigestTextLength * kMaxPasswords)) {
@@ -42,6 +43,8 @@ PasswordBatch::PasswordBatch(std::int32_t codePage, const InitialValues& initial
 }
 
 PasswordBatch::~PasswordBatch() { Clear(); }
+
+BatchPath PasswordBatch::path() const { return operations_->path; }
 
 void PasswordBatch::CheckRoom() const {
   if (Full()) platform::Raise(platform::kInvalidCall, "A full batch of passwords takes no more before it is digested");
@@ -79,7 +82,7 @@ void PasswordBatch::Add(std::u16string_view password, long tag) {
   if (asciiAsIs_ && password.size() <= static_cast<std::size_t>(kMaxAppendCount)) {
     // Most passwords: ASCII, their bytes are their units. Full() leaves room for this many.
     std::uint8_t* out = arena_.get() + arenaUsed_;
-    if (NarrowAscii(password, out, path_)) {
+    if (operations_->narrowAscii(password, out)) {
       arenaUsed_ += password.size();
       entries_.push_back({tag, 0, PasswordFault::None, 0});
       messages_.push_back({out, password.size()});
@@ -173,15 +176,16 @@ void PasswordBatch::DigestTexts(std::span<char> texts, std::span<std::int32_t> e
 
 void PasswordBatch::DigestAdded(char* texts, bool lines) {
   const std::span<BatchDigest> results(results_.data(), entries_.size());
-  DigestBatch(messages_, results, initialValues_, path_);
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
+  const std::size_t failed = operations_->digest(messages_, results, initialValues_);
+  for (std::size_t i = 0; failed != 0 && i < entries_.size(); ++i) {
     if (entries_[i].error != 0 || results[i].Error == 0) continue;
     entries_[i].error = results[i].Error;
     if (entries_[i].note == 0) ++flagged_;
   }
   if (!lines && texts == texts_.get()) textsWritten_ = results.size();
-  if (lines) WriteDigestLines(results, std::span(texts, kDigestLineLength * results.size()), path_);
-  else WriteDigestTexts(results, std::span(texts, kDigestTextLength * results.size()), path_);
+  // The callers made room for every password's text or line.
+  if (lines) operations_->writeLines(results, texts);
+  else operations_->writeTexts(results, texts);
 }
 
 void PasswordBatch::Clear() noexcept {

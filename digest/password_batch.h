@@ -25,6 +25,8 @@
 
 namespace digest {
 
+struct BatchOperations;
+
 enum class PasswordFault {
   None,
   NotUtf8,       // error 5
@@ -62,7 +64,7 @@ class PasswordBatch {
   std::int32_t codePage() const { return codePage_.Number(); }
   // The conversion the batch uses, for counting its work.
   const AnsiCodePage& conversion() const { return codePage_; }
-  BatchPath path() const { return path_; }
+  BatchPath path() const;
 
   // Takes a password; its text may go as soon as this returns.
   void Add(std::u16string_view password, long tag);
@@ -130,7 +132,7 @@ class PasswordBatch {
 
   AnsiCodePage codePage_;
   InitialValues initialValues_;
-  BatchPath path_;
+  const BatchOperations* operations_;  // the path's, resolved once
   bool asciiAsIs_;
   // One password as the batch holds it: small, so that a batch of them stays in the cache; what
   // only some passwords have is in notes_.

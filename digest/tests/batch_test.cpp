@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "digest/batch_operations.h"
 #include "digest/digest_text.h"
 #include "digest/tests/openssl_peer.h"
 #include "platform/error.h"
@@ -70,21 +70,6 @@ void ExpectBatchRight(const Batch& batch, const InitialValues& words, BatchPath 
     EXPECT_EQ(DigestOf(results[i].ChainWords), OpenSslDigest(message, words));
   }
 }
-
-// Sets or clears DESKLETS_DIGEST_PATH for one test and puts the old value back.
-class PathVariable {
- public:
-  explicit PathVariable(const char* value) {
-    if (const char* old = std::getenv(kName)) old_ = old;
-    Set(value);
-  }
-  ~PathVariable() { Set(old_ ? old_->c_str() : nullptr); }
-
- private:
-  static constexpr const char* kName = "DESKLETS_DIGEST_PATH";
-  static void Set(const char* value) { value ? setenv(kName, value, 1) : unsetenv(kName); }
-  std::optional<std::string> old_;
-};
 
 // Every test runs on every path; a path this CPU lacks is skipped, not passed.
 class BatchTest : public ::testing::TestWithParam<BatchPath> {
@@ -227,33 +212,66 @@ INSTANTIATE_TEST_SUITE_P(Paths, BatchTest,
                          ::testing::Values(BatchPath::Scalar, BatchPath::Avx2, BatchPath::Avx512, BatchPath::Auto),
                          [](const auto& path) { return std::string(BatchPathName(path.param)); });
 
+// What each value of the variable stands for; the process reads it once (below).
 TEST(BatchPathTest, AutoTakesTheWidestPathOrTheEnvironmentsChoice) {
-  {
-    PathVariable unset(nullptr);
-    const BatchPath widest = BatchPathSupported(BatchPath::Avx512) ? BatchPath::Avx512
-                             : BatchPathSupported(BatchPath::Avx2) ? BatchPath::Avx2
-                                                                   : BatchPath::Scalar;
-    EXPECT_EQ(ResolveBatchPath(), widest);
-    PathVariable empty("");
-    EXPECT_EQ(ResolveBatchPath(), widest);
-  }
+  const BatchPath widest = BatchPathSupported(BatchPath::Avx512) ? BatchPath::Avx512
+                           : BatchPathSupported(BatchPath::Avx2) ? BatchPath::Avx2
+                                                                 : BatchPath::Scalar;
+  EXPECT_EQ(WidestBatchPath(), widest);
+  EXPECT_EQ(BatchPathNamed(nullptr), BatchPath::Auto);
+  EXPECT_EQ(BatchPathNamed(""), BatchPath::Auto);
   for (const BatchPath path : {BatchPath::Scalar, BatchPath::Avx2, BatchPath::Avx512}) {
     const std::string name(BatchPathName(path));
     SCOPED_TRACE(name);
-    PathVariable forced(name.c_str());
     if (BatchPathSupported(path)) {
-      EXPECT_EQ(ResolveBatchPath(), path);
-      EXPECT_EQ(ResolveBatchPath(BatchPath::Scalar), BatchPath::Scalar) << "an explicit path comes first";
+      EXPECT_EQ(BatchPathNamed(name.c_str()), path);
+      EXPECT_EQ(BatchOperationsFor(path).path, path);
     } else {
-      EXPECT_EQ(platform::ErrorOf([] { ResolveBatchPath(); }), platform::kInvalidCall);
+      EXPECT_EQ(platform::ErrorOf([&] { BatchPathNamed(name.c_str()); }), platform::kInvalidCall);
       EXPECT_EQ(platform::ErrorOf([&] { ResolveBatchPath(path); }), platform::kInvalidCall);
+      EXPECT_EQ(platform::ErrorOf([&] { BatchOperationsFor(path); }), platform::kInvalidCall);
     }
   }
-  PathVariable unknown("avx1024");
-  EXPECT_EQ(platform::ErrorOf([] { ResolveBatchPath(); }), platform::kInvalidCall);
+  for (const char* unknown : {"avx1024", "auto", "AVX2", "scalar "}) {
+    EXPECT_EQ(platform::ErrorOf([&] { BatchPathNamed(unknown); }), platform::kInvalidCall) << unknown;
+  }
+}
+
+// A process of its own for each value (a death test's child runs this test alone), so that the
+// variable is set before its first use: Auto follows it and keeps what it read, a variable changed
+// later has no effect, and a value that names no path here refuses every call that takes Auto
+// while an explicit path still runs.
+TEST(BatchPathTest, TheVariableIsReadOnceAtTheFirstUseOfAuto) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::span<const std::uint8_t> messages[1];
   BatchDigest results[1];
-  EXPECT_EQ(platform::ErrorOf([&] { DigestBatch(messages, results); }), platform::kInvalidCall);
+  for (const BatchPath path : {BatchPath::Scalar, BatchPath::Avx2, BatchPath::Avx512}) {
+    if (!BatchPathSupported(path)) continue;
+    const std::string name(BatchPathName(path));
+    const BatchPath other = path == BatchPath::Scalar ? WidestBatchPath() : BatchPath::Scalar;
+    EXPECT_EXIT(
+        {
+          setenv("DESKLETS_DIGEST_PATH", name.c_str(), 1);
+          const bool followed = ResolveBatchPath() == path && BatchOperationsFor(BatchPath::Auto).path == path;
+          setenv("DESKLETS_DIGEST_PATH", std::string(BatchPathName(other)).c_str(), 1);
+          const bool kept = ResolveBatchPath() == path;
+          DigestBatch(messages, results);
+          std::exit(followed && kept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << name;
+  }
+  EXPECT_EXIT(
+      {
+        setenv("DESKLETS_DIGEST_PATH", "avx1024", 1);
+        const bool refused = platform::ErrorOf([] { ResolveBatchPath(); }) == platform::kInvalidCall &&
+                             platform::ErrorOf([&] { DigestBatch(messages, results); }) == platform::kInvalidCall;
+        setenv("DESKLETS_DIGEST_PATH", "scalar", 1);
+        const bool stillRefused = platform::ErrorOf([] { ResolveBatchPath(); }) == platform::kInvalidCall;
+        DigestBatch(messages, results, kSealtextInitialValues, BatchPath::Scalar);
+        std::exit(refused && stillRefused && results[0].Error == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(BatchPathTest, ScalarAndAutoAreAlwaysThere) {

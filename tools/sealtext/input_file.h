@@ -1,6 +1,8 @@
 // A file the command reads, named on its command line; "-" is standard input.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace sealtext {
@@ -23,6 +25,22 @@ class InputFile {
   int fd_ = -1;
   bool owned_ = false;
   std::string error_;
+};
+
+// While it lives, a SIGBUS from reading the watched mapping (its file shortened by another process
+// after it was mapped) does not end the command: the lost pages are mapped again as zeros and
+// shortened() becomes true, so that the command can stop before it writes anything read from
+// them. A SIGBUS anywhere else ends the command as it would have. One at a time.
+class ShortenedFileGuard {
+ public:
+  explicit ShortenedFileGuard(std::span<const std::uint8_t> mapping);
+  ~ShortenedFileGuard();
+  ShortenedFileGuard(const ShortenedFileGuard&) = delete;
+  ShortenedFileGuard& operator=(const ShortenedFileGuard&) = delete;
+
+  // Watches another mapping (empty: none), when the reader has left the one it had.
+  void Watch(std::span<const std::uint8_t> mapping);
+  bool shortened() const;
 };
 
 }  // namespace sealtext
