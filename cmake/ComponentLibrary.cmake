@@ -18,6 +18,9 @@ endfunction()
 # desklets_check_exports(<target> ONLY <symbol> | NAMESPACE <namespace>)
 # A test that reads the built library's dynamic symbol table (nm -D --defined-only).
 function(desklets_check_exports target kind value)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   add_test(NAME ${target}_exports
            COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${target}> -D${kind}=${value}
                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)

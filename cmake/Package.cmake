@@ -20,10 +20,15 @@
 include(CMakePackageConfigHelpers)
 
 set(DESKLETS_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/Desklets")
+# The components this build makes: Widgets only where Qt is.
+set(desklets_components Sealtext)
+if(TARGET DeskletsWidgets)
+  list(APPEND desklets_components Widgets)
+endif()
 
 # One file of imported targets for each component of the CMake package, in the development
 # component of its library; DeskletsConfig.cmake includes those that are asked for.
-foreach(component Sealtext Widgets)
+foreach(component IN LISTS desklets_components)
   install(EXPORT Desklets${component}Targets NAMESPACE Desklets:: DESTINATION "${DESKLETS_INSTALL_CMAKEDIR}"
           COMPONENT ${component}Development)
 endforeach()
@@ -34,11 +39,13 @@ configure_package_config_file(cmake/DeskletsConfig.cmake.in "${PROJECT_BINARY_DI
 set(DESKLETS_VERSION_COMPATIBILITY SameMajorVersion)
 write_basic_package_version_file("${PROJECT_BINARY_DIR}/DeskletsConfigVersion.cmake"
                                  COMPATIBILITY ${DESKLETS_VERSION_COMPATIBILITY})
-add_test(NAME package_version
-         COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR}/cmake/tests/package_version
-                 -B ${PROJECT_BINARY_DIR}/package_version_test
-                 -DTHIS_VERSION_FILE=${PROJECT_BINARY_DIR}/DeskletsConfigVersion.cmake
-                 -DCOMPATIBILITY=${DESKLETS_VERSION_COMPATIBILITY})
+if(BUILD_TESTING)
+  add_test(NAME package_version
+           COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR}/cmake/tests/package_version
+                   -B ${PROJECT_BINARY_DIR}/package_version_test
+                   -DTHIS_VERSION_FILE=${PROJECT_BINARY_DIR}/DeskletsConfigVersion.cmake
+                   -DCOMPATIBILITY=${DESKLETS_VERSION_COMPATIBILITY})
+endif()
 # The package's files and the export header, which every public header includes, come with the
 # digest's development files; the widgets' development package depends on those.
 install(FILES "${PROJECT_BINARY_DIR}/DeskletsConfig.cmake" "${PROJECT_BINARY_DIR}/DeskletsConfigVersion.cmake"
@@ -48,7 +55,7 @@ install(FILES "${DESKLETS_EXPORT_HEADER}" DESTINATION ${CMAKE_INSTALL_INCLUDEDIR
 
 # The files find their prefix from where they lie, so that an installation can move.
 file(RELATIVE_PATH DESKLETS_PC_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
-foreach(component Sealtext Widgets)
+foreach(component IN LISTS desklets_components)
   string(TOLOWER "desklets-${component}" pc)
   configure_file(cmake/${pc}.pc.in "${PROJECT_BINARY_DIR}/${pc}.pc" @ONLY)
   install(FILES "${PROJECT_BINARY_DIR}/${pc}.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig"
@@ -57,11 +64,13 @@ endforeach()
 
 # The components of the CMake package, installed into a prefix of their own the way the
 # packages split them: Sealtext alone is found where Qt cannot be, Widgets needs its files.
-add_test(NAME package_components
-         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DGENERATOR=${CMAKE_GENERATOR}
-                 -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/cmake/tests/package_components
-                 -DBUILD_PROGRAM=$<NOT:$<BOOL:${DESKLETS_SANITIZE}>>
-                 -P ${PROJECT_SOURCE_DIR}/cmake/tests/package_components/run.cmake)
+if(BUILD_TESTING)
+  add_test(NAME package_components
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DGENERATOR=${CMAKE_GENERATOR}
+                   -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/cmake/tests/package_components
+                   -DBUILD_PROGRAM=$<NOT:$<BOOL:${DESKLETS_SANITIZE}>> -DWIDGETS=$<TARGET_EXISTS:DeskletsWidgets>
+                   -P ${PROJECT_SOURCE_DIR}/cmake/tests/package_components/run.cmake)
+endif()
 
 # The sealtext command and its manual page.
 install(TARGETS sealtext RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT SealtextCommand)

@@ -1,6 +1,7 @@
 # The components of the CMake package as the Debian packages split them: the build's install
 # components go into prefixes of their own and an application asks for components there.
-#   cmake -DBUILD_DIR=<build> -DGENERATOR=<generator> -DSOURCE_DIR=<this folder> [-DBUILD_PROGRAM=ON] -P run.cmake
+#   cmake -DBUILD_DIR=<build> -DGENERATOR=<generator> -DSOURCE_DIR=<this folder> [-DBUILD_PROGRAM=ON]
+#         [-DWIDGETS=ON, the build made the widgets] -P run.cmake
 set(work "${BUILD_DIR}/package_components_test")
 file(REMOVE_RECURSE "${work}")
 set(failures "")
@@ -62,12 +63,14 @@ endif()
 
 # With the widgets' packages too: no components is both, as it always was, with Qt; Widgets
 # without Qt is not found.
-set(all "${work}/all")
-install_components("${all}" SealtextLibrary SealtextDevelopment WidgetsLibrary WidgetsDevelopment)
-application(everything "${all}" TRUE "^Sealtext=TRUE;Widgets=TRUE;Qt6_DIR=/")
-application(widgets_without_qt "${all}" FALSE "Qt6" "-DREQUEST=COMPONENTS|Widgets" -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON)
-application(sealtext_beside_widgets "${all}" TRUE "^Sealtext=TRUE;Widgets=;Qt6_DIR=$"
-            "-DREQUEST=COMPONENTS|Sealtext" -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON)
+if(WIDGETS)
+  set(all "${work}/all")
+  install_components("${all}" SealtextLibrary SealtextDevelopment WidgetsLibrary WidgetsDevelopment)
+  application(everything "${all}" TRUE "^Sealtext=TRUE;Widgets=TRUE;Qt6_DIR=/")
+  application(widgets_without_qt "${all}" FALSE "Qt6" "-DREQUEST=COMPONENTS|Widgets" -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON)
+  application(sealtext_beside_widgets "${all}" TRUE "^Sealtext=TRUE;Widgets=;Qt6_DIR=$"
+              "-DREQUEST=COMPONENTS|Sealtext" -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON)
+endif()
 
 if(failures)
   message(FATAL_ERROR "${failures}")
