@@ -1,5 +1,7 @@
 #include "digest/line_reader.h"
 
+#include <desklets/secret.h>
+
 #include <poll.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -71,7 +73,7 @@ LineReader::LineReader(std::span<const std::uint8_t> bytes, long firstLine, bool
   atStart_ = fileStart;
 }
 
-LineReader::~LineReader() { explicit_bzero(buffer_.get(), end_); }
+LineReader::~LineReader() { desklets::wipeSecret(buffer_.get(), end_); }
 
 bool LineReader::NextFound(Line& line) {
   std::uint8_t* const buffer = buffer_.get();
@@ -159,7 +161,7 @@ bool LineReader::Fill() {
     begin_ = 0;
     end_ = kept;
     if (!InputReady()) {
-      explicit_bzero(buffer + kept, left - kept);
+      desklets::wipeSecret(buffer + kept, left - kept);
       left = kept;
     }
   }
@@ -175,7 +177,7 @@ bool LineReader::Fill() {
     while (count < 0 && errno == EINTR);
   }
   const std::size_t arrived = count > 0 ? static_cast<std::size_t>(count) : 0;
-  if (left > end_ + arrived) explicit_bzero(buffer + end_ + arrived, left - end_ - arrived);
+  if (left > end_ + arrived) desklets::wipeSecret(buffer + end_ + arrived, left - end_ - arrived);
   if (count <= 0) {
     error_ = count < 0 ? errno : 0;
     ended_ = true;
