@@ -31,26 +31,26 @@ bool isSurrogate(Py_UCS4 c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }
 class Utf16Passwords {
  public:
   // Room for at least `units` code units in all; called once, before the first append.
-  void reserve(std::size_t units) { units_->reserve(units); }
+  void reserve(std::size_t units) { units_.reserve(units); }
 
   // Appends the str's code units; a character beyond the Basic Multilingual Plane becomes its
   // surrogate pair. A surrogate in a str (which holds code points) is always a lone one, even next
   // to one that it would pair with as a UTF-16 unit: each becomes the "?" that the digest makes of
   // a lone surrogate in every code page. Returns where the password starts.
   std::size_t append(PyObject* text) {
-    const std::size_t start = units_->size();
+    const std::size_t start = units_.size();
     const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
     const void* data = PyUnicode_DATA(text);
     switch (PyUnicode_KIND(text)) {
       case PyUnicode_1BYTE_KIND: {
         const auto* chars = static_cast<const Py_UCS1*>(data);
-        units_->insert(units_->end(), chars, chars + length);
+        units_.insert(units_.end(), chars, chars + length);
         break;
       }
       case PyUnicode_2BYTE_KIND: {
         const auto* chars = static_cast<const Py_UCS2*>(data);
-        units_->insert(units_->end(), chars, chars + length);
-        std::replace_if(units_->begin() + static_cast<std::ptrdiff_t>(start), units_->end(), isSurrogate, u'?');
+        units_.insert(units_.end(), chars, chars + length);
+        std::replace_if(units_.begin() + static_cast<std::ptrdiff_t>(start), units_.end(), isSurrogate, u'?');
         break;
       }
       default: {
@@ -58,10 +58,10 @@ class Utf16Passwords {
         for (Py_ssize_t i = 0; i < length; ++i) {
           const Py_UCS4 c = chars[i];
           if (c < 0x10000) {
-            units_->push_back(isSurrogate(c) ? u'?' : static_cast<char16_t>(c));
+            units_.push_back(isSurrogate(c) ? u'?' : static_cast<char16_t>(c));
           } else {
-            units_->push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            units_->push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            units_.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            units_.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
           }
         }
         break;
@@ -71,12 +71,13 @@ class Utf16Passwords {
   }
 
   std::u16string_view view(std::size_t start, std::size_t end) const {
-    return std::u16string_view(units_->data() + start, end - start);
+    return std::u16string_view(units_.data() + start, end - start);
   }
-  std::size_t size() const { return units_->size(); }
+  std::size_t size() const { return units_.size(); }
 
  private:
-  desklets::Secret<std::vector<char16_t>> units_;
+  desklets::Secret<std::vector<char16_t>> wiped_;
+  std::vector<char16_t>& units_ = *wiped_;
 };
 
 // The most code units a str can take: two for each character of a four-byte str.
