@@ -104,8 +104,8 @@ void VerifyRefused(benchmark::State& state) {
       benchmark::DoNotOptimize(digest::VerifyWrapped(kDigest, *asked));
       state.SkipWithError("not refused");
       return;
-    } catch (const digest::WrapLimitError& e) {
-      benchmark::DoNotOptimize(e.asked());
+    } catch (const platform::RuntimeError& e) {
+      benchmark::DoNotOptimize(e.number());
     }
   }
   state.SetItemsProcessed(state.iterations());

@@ -1,6 +1,6 @@
 #include "digest/argon2id.h"
 
-#include <string.h>  // explicit_bzero
+#include <desklets/secret.h>
 
 #include <algorithm>
 #include <array>
@@ -80,7 +80,7 @@ void HashLong(std::span<std::uint8_t> out, std::initializer_list<std::span<const
   Blake2b hash(out.size());
   hash.Update(v);
   hash.Final(out);
-  explicit_bzero(v.data(), v.size());
+  desklets::wipeSecret(v.data(), v.size());
 }
 
 // BLAKE2b's G with each addition given 2 * the product of the low 32 bits of its terms (section 3.6).
@@ -147,7 +147,7 @@ class Matrix {
   ~Matrix() {
     if (blocks_ == nullptr) return;
     for (std::uint32_t lane = 0; lane < lanes_; ++lane)
-      explicit_bzero(&at(lane, 0), std::size_t{written_} * kBlockBytes);
+      desklets::wipeSecret(&at(lane, 0), std::size_t{written_} * kBlockBytes);
     if (memory_.release != nullptr) {
       memory_.release(blocks_, bytes_);
     } else {
@@ -314,7 +314,7 @@ Argon2Result ComputeArgon2id(const Argon2Input& input, const Argon2Parameters& p
       LoadBlock(matrix.at(lane, column), bytes.data());
     }
   }
-  explicit_bzero(h0.data(), h0.size());
+  desklets::wipeSecret(h0.data(), h0.size());
 
   const std::uint32_t helpers = stop.requested == nullptr ? std::clamp<std::uint32_t>(threads, 1, lanes) - 1 : 0;
   for (std::uint32_t pass = 0; pass < parameters.iterations; ++pass) {
@@ -326,7 +326,7 @@ Argon2Result ComputeArgon2id(const Argon2Input& input, const Argon2Parameters& p
       }
       for (std::uint32_t lane = 0; lane < lanes; ++lane) {
         if (stop.requested != nullptr && stop.requested(stop.context)) {
-          explicit_bzero(bytes.data(), bytes.size());
+          desklets::wipeSecret(bytes.data(), bytes.size());
           return Argon2Result::kStopped;
         }
         matrix.Writing(pass == 0 ? (slice + 1) * matrix.segmentLength() : laneLength);
@@ -342,8 +342,8 @@ Argon2Result ComputeArgon2id(const Argon2Input& input, const Argon2Parameters& p
   }
   for (std::size_t i = 0; i < kBlockWords; ++i) Store64(bytes.data() + 8 * i, last.v[i]);
   HashLong(tag, {bytes});
-  explicit_bzero(&last, sizeof last);
-  explicit_bzero(bytes.data(), bytes.size());
+  desklets::wipeSecret(&last, sizeof last);
+  desklets::wipeSecret(bytes.data(), bytes.size());
   return Argon2Result::kHashed;
 }
 

@@ -1,6 +1,7 @@
 #include "digest/batch.h"
 
-#include <string.h>  // explicit_bzero
+#include <desklets/secret.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -54,8 +55,8 @@ class LaneFeeder {
       : messages_(messages), results_(results), initialValues_(initialValues) {}
   // Message bytes pass through words_ and row_: they leave with the call.
   ~LaneFeeder() {
-    explicit_bzero(words_, sizeof words_);
-    explicit_bzero(row_, sizeof row_);
+    desklets::wipeSecret(words_, sizeof words_);
+    desklets::wipeSecret(row_, sizeof row_);
   }
   LaneFeeder(const LaneFeeder&) = delete;
   LaneFeeder& operator=(const LaneFeeder&) = delete;

@@ -1,6 +1,6 @@
 #include "digest/blake2b.h"
 
-#include <string.h>  // explicit_bzero
+#include <desklets/secret.h>
 
 #include <algorithm>
 #include <bit>
@@ -54,8 +54,8 @@ Blake2b::Blake2b(std::size_t digestSize) : h_(kIv), digestSize_(digestSize) {
 }
 
 Blake2b::~Blake2b() {
-  explicit_bzero(h_.data(), sizeof h_);
-  explicit_bzero(buffer_.data(), buffer_.size());
+  desklets::wipeSecret(h_.data(), sizeof h_);
+  desklets::wipeSecret(buffer_.data(), buffer_.size());
 }
 
 // The compression function F (section 3.2).
@@ -82,8 +82,8 @@ void Blake2b::Compress(const std::uint8_t* block, bool last) {
     Mix(v, 3, 4, 9, 14, m[s[14]], m[s[15]]);
   }
   for (int i = 0; i < 8; ++i) h_[i] ^= v[i] ^ v[i + 8];
-  explicit_bzero(m, sizeof m);
-  explicit_bzero(v, sizeof v);
+  desklets::wipeSecret(m, sizeof m);
+  desklets::wipeSecret(v, sizeof v);
 }
 
 void Blake2b::Update(std::span<const std::uint8_t> bytes) {

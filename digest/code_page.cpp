@@ -1,5 +1,7 @@
 #include "digest/code_page.h"
 
+#include <desklets/secret.h>
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -87,7 +89,7 @@ void SensitiveBytes::TakeFrom(SensitiveBytes& other) noexcept {
 
 // Everything ever written lies below size_.
 void SensitiveBytes::Wipe() noexcept {
-  if (size_ > 0) explicit_bzero(data(), size_);
+  if (size_ > 0) desklets::wipeSecret(data(), size_);
 }
 
 AnsiCodePage::AnsiCodePage(std::int32_t number) : number_(number) {
@@ -127,7 +129,7 @@ SensitiveBytes AnsiCodePage::Encode(std::u16string_view text, std::size_t* repla
       result.size_ = text.size();
       return result;
     }
-    explicit_bzero(result.data(), text.size());  // what it wrote before a character beyond ASCII
+    desklets::wipeSecret(result.data(), text.size());  // what it wrote before a character beyond ASCII
   }
   iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);
 

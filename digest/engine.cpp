@@ -1,5 +1,7 @@
 #include "digest/engine.h"
 
+#include <desklets/secret.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -22,7 +24,7 @@ void Engine::StartDigest() {
   for (std::size_t k = 0; k < ChainWords_.size(); ++k) ChainWords_[k] = WordFromUnsigned(initialValues_[k]);
 }
 
-void Engine::WipeBlockBuffer() noexcept { explicit_bzero(BlockBuffer_.data(), BlockBuffer_.size()); }
+void Engine::WipeBlockBuffer() noexcept { desklets::wipeSecret(BlockBuffer_.data(), BlockBuffer_.size()); }
 
 void Engine::AppendBytes(std::int32_t count, std::span<const std::uint8_t> bytes) {
   if (count < 0) platform::Raise(platform::kInvalidCall, "AppendBytes: negative byte count");

@@ -17,7 +17,7 @@
 #error "define DIGEST_LANES_TARGET before including digest/lanes_kernel.h"
 #endif
 
-#include <string.h>  // explicit_bzero
+#include <desklets/secret.h>
 
 #include <cstring>
 #include <utility>
@@ -142,8 +142,8 @@ class ShortLanes {
       : results_(results), initialWords_(initialWords) {}
   // Message bytes pass through rows_ and words_: they leave with the call.
   ~ShortLanes() {
-    explicit_bzero(rows_, sizeof rows_);
-    explicit_bzero(words_, sizeof words_);
+    desklets::wipeSecret(rows_, sizeof rows_);
+    desklets::wipeSecret(words_, sizeof words_);
   }
   ShortLanes(const ShortLanes&) = delete;
   ShortLanes& operator=(const ShortLanes&) = delete;

@@ -1,7 +1,8 @@
 #include "digest/line_reader.h"
 
+#include <desklets/secret.h>
+
 #include <poll.h>
-#include <string.h>  // explicit_bzero
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,7 +39,7 @@ LineReader::LineReader(std::span<const std::uint8_t> bytes, long firstLine, bool
 
 LineReader::~LineReader() {
   if (mapped_ != nullptr) Unmap();
-  else explicit_bzero(buffer_.get(), end_);
+  else desklets::wipeSecret(buffer_.get(), end_);
 }
 
 bool LineReader::MapRegularFile() {
@@ -190,7 +191,7 @@ bool LineReader::Fill() {
     begin_ = 0;
     end_ = kept;
     if (!InputReady()) {
-      explicit_bzero(buffer + kept, left - kept);
+      desklets::wipeSecret(buffer + kept, left - kept);
       left = kept;
     }
   }
@@ -205,7 +206,7 @@ bool LineReader::Fill() {
     while (count < 0 && errno == EINTR);
   }
   const std::size_t arrived = count > 0 ? static_cast<std::size_t>(count) : 0;
-  if (left > end_ + arrived) explicit_bzero(buffer + end_ + arrived, left - end_ - arrived);
+  if (left > end_ + arrived) desklets::wipeSecret(buffer + end_ + arrived, left - end_ - arrived);
   if (count <= 0) {
     error_ = count < 0 ? errno : 0;
     ended_ = true;

@@ -1,6 +1,6 @@
 #include "digest/md5.h"
 
-#include <string.h>  // explicit_bzero
+#include <desklets/secret.h>
 
 #include <algorithm>
 #include <array>
@@ -105,19 +105,16 @@ template <class Text>
 std::vector<SealtextResult> MD5::BatchResults(std::span<const Text> passwords, BatchPath path) {
   constexpr std::size_t kSlice = 256;
   std::vector<SealtextResult> results(passwords.size());
-  struct Slice {
-    std::array<char, kDigestTextLength * kSlice> texts;
-    std::array<std::int32_t, kSlice> errors;
-    ~Slice() { explicit_bzero(texts.data(), texts.size()); }
-  } slice;
+  desklets::Secret<std::array<char, kDigestTextLength * kSlice>> texts;
+  std::array<std::int32_t, kSlice> errors;
   for (std::size_t first = 0; first < passwords.size(); first += kSlice) {
     const std::size_t size = std::min(kSlice, passwords.size() - first);
-    BatchIntoBuffer(passwords.subspan(first, size), slice.texts, slice.errors, path);
+    BatchIntoBuffer(passwords.subspan(first, size), *texts, errors, path);
     for (std::size_t i = 0; i < size; ++i) {
       SealtextResult& result = results[first + i];
-      result.Error = slice.errors[i];
+      result.Error = errors[i];
       if (result.Error != 0) continue;
-      const char* text = slice.texts.data() + kDigestTextLength * i;
+      const char* text = texts->data() + kDigestTextLength * i;
       result.Text.assign(text, text + kDigestTextLength);
     }
   }

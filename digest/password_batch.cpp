@@ -1,6 +1,6 @@
 #include "digest/password_batch.h"
 
-#include <string.h>  // explicit_bzero
+#include <desklets/secret.h>
 
 #include <algorithm>
 #include <string>
@@ -88,7 +88,7 @@ void PasswordBatch::Add(std::u16string_view password, long tag) {
       messages_.push_back({out, password.size()});
       return;
     }
-    explicit_bzero(out, password.size());  // what it wrote before it met a character beyond ASCII
+    desklets::wipeSecret(out, password.size());  // what it wrote before it met a character beyond ASCII
   }
   PasswordOutcome outcome;
   outcome.tag = tag;
@@ -123,9 +123,9 @@ void PasswordBatch::AddUtf8Text(std::span<const std::uint8_t> password, long tag
     AddFailed(outcome);
     return;
   }
-  std::u16string text;
+  desklets::Secret<std::u16string> text;
   try {
-    text = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(password.data()), password.size()));
+    *text = platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(password.data()), password.size()));
   } catch (const platform::RuntimeError& e) {
     outcome.error = e.number();
     outcome.fault = PasswordFault::NotUtf8;
@@ -133,11 +133,7 @@ void PasswordBatch::AddUtf8Text(std::span<const std::uint8_t> password, long tag
     AddFailed(outcome);
     return;
   }
-  struct WipeText {
-    std::u16string& text;
-    ~WipeText() { explicit_bzero(text.data(), text.size() * sizeof(char16_t)); }
-  } wipe{text};
-  Convert(text, outcome);
+  Convert(*text, outcome);
 }
 
 void PasswordBatch::AddRefused(long tag, std::int32_t error) {
@@ -189,9 +185,9 @@ void PasswordBatch::DigestAdded(char* texts, bool lines) {
 }
 
 void PasswordBatch::Clear() noexcept {
-  explicit_bzero(arena_.get(), arenaUsed_);
-  explicit_bzero(results_.data(), entries_.size() * sizeof(BatchDigest));
-  explicit_bzero(texts_.get(), textsWritten_ * kDigestTextLength);
+  desklets::wipeSecret(arena_.get(), arenaUsed_);
+  desklets::wipeSecret(results_.data(), entries_.size() * sizeof(BatchDigest));
+  desklets::wipeSecret(texts_.get(), textsWritten_ * kDigestTextLength);
   textsWritten_ = 0;
   arenaUsed_ = 0;
   entries_.clear();

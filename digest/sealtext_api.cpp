@@ -1,6 +1,5 @@
 #include <desklets/sealtext.h>
-
-#include <string.h>  // explicit_bzero
+#include <desklets/secret.h>
 
 #include <algorithm>
 #include <limits>
@@ -23,8 +22,6 @@ template <class F>
 auto Translated(F f) {
   try {
     return f();
-  } catch (const digest::WrapLimitError& e) {
-    throw SealtextLimitError(e.limit(), e.asked(), e.allowed(), e.what());
   } catch (const platform::RuntimeError& e) {
     throw SealtextError(e.number(), e.what());
   } catch (const std::bad_alloc&) {
@@ -32,25 +29,14 @@ auto Translated(F f) {
   }
 }
 
-template <class Text>
-void Wipe(Text& text) noexcept {
-  if (!text.empty()) explicit_bzero(text.data(), text.size() * sizeof(text[0]));
-}
-
-// A UTF-8 password as UTF-16, wiped when done with. Error 5 for invalid UTF-8, without quoting it.
-struct Utf16Password {
-  explicit Utf16Password(std::string_view utf8) {
-    try {
-      text = platform::FromUtf8(utf8);
-    } catch (const platform::RuntimeError& e) {
-      throw SealtextError(e.number(), "The password is not valid UTF-8");
-    }
+// A UTF-8 password as UTF-16. Error 5 for invalid UTF-8, without quoting it.
+std::u16string Utf16Of(std::string_view utf8) {
+  try {
+    return platform::FromUtf8(utf8);
+  } catch (const platform::RuntimeError& e) {
+    throw SealtextError(e.number(), "The password is not valid UTF-8");
   }
-  ~Utf16Password() { Wipe(text); }
-  Utf16Password(const Utf16Password&) = delete;
-  Utf16Password& operator=(const Utf16Password&) = delete;
-  std::u16string text;
-};
+}
 
 [[noreturn]] void Malformed(const char* what) { throw SealtextError(platform::kInvalidCall, what); }
 
@@ -85,8 +71,8 @@ std::u16string Sealtext::digest(std::u16string_view password) {
 }
 
 std::string Sealtext::digestUtf8(std::string_view password) {
-  const Utf16Password text(password);
-  return Translated([&] { return sealtextText(d->md5.GetDigest(text.text)); });
+  const Secret<std::u16string> text(Utf16Of(password));
+  return Translated([&] { return sealtextText(d->md5.GetDigest(*text)); });
 }
 
 std::vector<SealtextOutcome> Sealtext::digestMany(std::span<const std::u16string_view> passwords) {
@@ -135,6 +121,38 @@ std::optional<WrappedSealtext> parseWrappedSealtext(std::string_view stored) noe
   return WrappedSealtext{{p.memoryKiB, p.iterations, p.parallelism}, wrapped->salt, wrapped->hash};
 }
 
+struct SealtextStoredValue::Private {
+  Private(std::string_view text, const WrapLimits& limits, bool wrappedOnly) : value(text, limits, wrappedOnly) {}
+  digest::StoredValue value;
+};
+
+SealtextStoredValue::SealtextStoredValue(std::string_view stored, const WrapLimits& limits, bool wrappedOnly)
+    : d(Translated([&] { return std::make_unique<Private>(stored, limits, wrappedOnly); })) {
+  const digest::StoredValue& value = d->value;
+  if (value.fault() == digest::StoredValue::Fault::kBeyondLimits) {
+    throw SealtextLimitError(value.limit(), value.asked(), value.allowed(), value.FaultText());
+  }
+  if (value.fault() != digest::StoredValue::Fault::kNone) Malformed(value.FaultText().c_str());
+}
+
+SealtextStoredValue::~SealtextStoredValue() = default;
+SealtextStoredValue::SealtextStoredValue(SealtextStoredValue&&) noexcept = default;
+SealtextStoredValue& SealtextStoredValue::operator=(SealtextStoredValue&&) noexcept = default;
+
+bool SealtextStoredValue::isWrapped() const noexcept { return d->value.wrapped(); }
+
+bool Sealtext::verify(std::u16string_view password, const SealtextStoredValue& stored) {
+  return Translated([&] {
+    const Secret<digest::DigestBytes> computed(d->md5.GetDigest(password));
+    return stored.d->value.Matches(*computed);
+  });
+}
+
+bool Sealtext::verifyUtf8(std::string_view password, const SealtextStoredValue& stored) {
+  const Secret<std::u16string> text(Utf16Of(password));
+  return verify(*text, stored);
+}
+
 bool verifySealtext(std::u16string_view password, std::string_view stored, int codePage) {
   return verifySealtext(password, stored, codePage, WrapLimits{});
 }
@@ -142,29 +160,8 @@ bool verifySealtext(std::u16string_view password, std::string_view stored, int c
 bool verifySealtext(std::u16string_view password, std::string_view stored, int codePage, const WrapLimits& limits) {
   // The stored value is checked first: a malformed one is error 5 whatever the password, and one
   // beyond the limits is refused before anything is allocated.
-  std::optional<digest::WrappedDigest> wrapped;
-  std::optional<digest::DigestBytes> expected;
-  if (digest::IsWrapped(stored)) {
-    wrapped = digest::ParseWrapped(stored);
-    if (!wrapped) {
-      Malformed(
-          "The stored value is not a wrapped digest this library accepts "
-          "($sealtext-argon2id$v=19$m=M,t=T,p=P$SALT$HASH within the accepted parameters)");
-    }
-  } else {
-    expected = digest::ParseDigestText(stored);
-    if (!expected) Malformed("The stored value is neither a digest (32 hexadecimal digits) nor a wrapped digest");
-  }
-  const digest::WrapLimits bounds{limits.maxMemoryKiB, limits.maxPasses, limits.maxLanes, limits.threads};
-  if (wrapped) Translated([&] { digest::CheckWrapLimits(wrapped->parameters, bounds); });
-  return Translated([&] {
-    digest::DigestBytes computed = digest::MD5(codePage).GetDigest(password);
-    struct WipeDigest {
-      digest::DigestBytes& bytes;
-      ~WipeDigest() { explicit_bzero(bytes.data(), bytes.size()); }
-    } wipe{computed};
-    return wrapped ? digest::VerifyWrapped(computed, *wrapped, bounds) : digest::SameDigest(computed, *expected);
-  });
+  const SealtextStoredValue value(stored, limits);
+  return Sealtext(codePage).verify(password, value);
 }
 
 bool verifySealtextUtf8(std::string_view password, std::string_view stored, int codePage) {
@@ -172,8 +169,8 @@ bool verifySealtextUtf8(std::string_view password, std::string_view stored, int 
 }
 
 bool verifySealtextUtf8(std::string_view password, std::string_view stored, int codePage, const WrapLimits& limits) {
-  const Utf16Password text(password);
-  return verifySealtext(text.text, stored, codePage, limits);
+  const Secret<std::u16string> text(Utf16Of(password));
+  return verifySealtext(*text, stored, codePage, limits);
 }
 
 void setWrapAllocator(void* (*allocate)(std::size_t bytes), void (*release)(void* memory, std::size_t bytes)) noexcept {

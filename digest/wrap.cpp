@@ -1,7 +1,6 @@
 #include "digest/wrap.h"
 
 #include <argon2.h>
-#include <string.h>  // explicit_bzero
 #include <sys/random.h>
 
 #include <algorithm>
@@ -82,20 +81,16 @@ bool TakeText(std::string_view& text, std::string_view expected) noexcept {
   return true;
 }
 
-// The digest's 32 upper-case characters, wiped when done with.
-struct DigestCharacters {
-  explicit DigestCharacters(const DigestBytes& digest) {
-    WriteDigestText(digest, std::span<char, kDigestTextLength>(text.data(), kDigestTextLength));
-  }
-  ~DigestCharacters() { explicit_bzero(text.data(), text.size()); }
-  DigestCharacters(const DigestCharacters&) = delete;
-  DigestCharacters& operator=(const DigestCharacters&) = delete;
-  std::span<const std::uint8_t> bytes() const {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-  }
+// The digest's 32 upper-case characters, which Argon2id takes as its password: wiped when done with.
+using DigestCharacters = desklets::Secret<std::array<char, kDigestTextLength>>;
 
-  std::array<char, kDigestTextLength> text;
-};
+void WriteCharacters(const DigestBytes& digest, DigestCharacters& characters) noexcept {
+  WriteDigestText(digest, std::span<char, kDigestTextLength>(characters->data(), kDigestTextLength));
+}
+
+std::span<const std::uint8_t> BytesOf(const DigestCharacters& characters) noexcept {
+  return {reinterpret_cast<const std::uint8_t*>(characters->data()), characters->size()};
+}
 
 // libargon2's memory callbacks carry no context of their own: the allocator is the process's.
 Argon2Allocate allocator = nullptr;
@@ -144,12 +139,6 @@ std::string LimitText(std::string_view limit, std::uint32_t asked, std::uint32_t
 }
 
 }  // namespace
-
-WrapLimitError::WrapLimitError(const char* limit, std::uint32_t asked, std::uint32_t allowed)
-    : platform::RuntimeError(platform::kInvalidCall, LimitText(limit, asked, allowed)),
-      limit_(limit),
-      asked_(asked),
-      allowed_(allowed) {}
 
 void SetArgon2Allocator(Argon2Allocate allocate, Argon2Release release) noexcept {
   allocator = allocate;
@@ -217,8 +206,9 @@ void Argon2idHash(std::span<const std::uint8_t> password, std::span<const std::u
 WrappedDigest WrapDigestWithSalt(const DigestBytes& digest, const Argon2Parameters& parameters,
                                  const std::array<std::uint8_t, kWrapSaltSize>& salt) {
   WrappedDigest wrapped{parameters, salt, {}};
-  const DigestCharacters characters(digest);
-  Argon2idHash(characters.bytes(), wrapped.salt, parameters, wrapped.hash);
+  DigestCharacters characters;
+  WriteCharacters(digest, characters);
+  Argon2idHash(BytesOf(characters), wrapped.salt, parameters, wrapped.hash);
   return wrapped;
 }
 
@@ -269,26 +259,80 @@ std::optional<WrappedDigest> ParseWrapped(std::string_view text) noexcept {
   return wrapped;
 }
 
-void CheckWrapLimits(const Argon2Parameters& p, const WrapLimits& limits) {
-  if (p.memoryKiB > limits.memoryKiB) throw WrapLimitError("memory_kib", p.memoryKiB, limits.memoryKiB);
-  if (p.iterations > limits.iterations) throw WrapLimitError("passes", p.iterations, limits.iterations);
-  if (p.parallelism > limits.parallelism) throw WrapLimitError("lanes", p.parallelism, limits.parallelism);
+namespace {
+
+// The first limit the parameters pass (memory, then passes, then lanes): the limit's name, what
+// they ask and what it allows; nothing when they are within all three.
+struct Excess {
+  const char* limit = nullptr;
+  std::uint32_t asked = 0;
+  std::uint32_t allowed = 0;
+};
+
+Excess ExcessOver(const Argon2Parameters& p, const WrapLimits& limits) noexcept {
+  if (p.memoryKiB > limits.maxMemoryKiB) return {"memory_kib", p.memoryKiB, limits.maxMemoryKiB};
+  if (p.iterations > limits.maxPasses) return {"passes", p.iterations, limits.maxPasses};
+  if (p.parallelism > limits.maxLanes) return {"lanes", p.parallelism, limits.maxLanes};
+  return {};
 }
 
+}  // namespace
+
 bool VerifyWrapped(const DigestBytes& digest, const WrappedDigest& wrapped, const WrapLimits& limits) {
-  CheckWrapLimits(wrapped.parameters, limits);
-  std::array<std::uint8_t, kWrapHashSize> computed;
-  struct Wipe {
-    std::array<std::uint8_t, kWrapHashSize>& hash;
-    ~Wipe() { explicit_bzero(hash.data(), hash.size()); }
-  } wipe{computed};
-  const DigestCharacters characters(digest);
-  Argon2idHash(characters.bytes(), wrapped.salt, wrapped.parameters, computed, limits.threads);
+  if (const Excess excess = ExcessOver(wrapped.parameters, limits); excess.limit != nullptr) {
+    platform::Raise(platform::kInvalidCall, LimitText(excess.limit, excess.asked, excess.allowed));
+  }
+  desklets::Secret<std::array<std::uint8_t, kWrapHashSize>> computed;
+  DigestCharacters characters;
+  WriteCharacters(digest, characters);
+  Argon2idHash(BytesOf(characters), wrapped.salt, wrapped.parameters, *computed, limits.threads);
   volatile std::uint8_t difference = 0;
-  for (std::size_t i = 0; i < computed.size(); ++i) {
-    difference = static_cast<std::uint8_t>(difference | (computed[i] ^ wrapped.hash[i]));
+  for (std::size_t i = 0; i < computed->size(); ++i) {
+    difference = static_cast<std::uint8_t>(difference | ((*computed)[i] ^ wrapped.hash[i]));
   }
   return difference == 0;
+}
+
+StoredValue::StoredValue(std::string_view text, const WrapLimits& limits, bool wrappedOnly) noexcept
+    : wrapped_(IsWrapped(text)), limits_(limits) {
+  if (!wrapped_) {
+    const std::optional<DigestBytes> digest = ParseDigestText(text);
+    if (wrappedOnly) fault_ = Fault::kNotWrapped;
+    else if (!digest) fault_ = Fault::kMalformedDigest;
+    else *digest_ = *digest;
+    return;
+  }
+  const std::optional<WrappedDigest> wrapped = ParseWrapped(text);
+  if (!wrapped) {
+    fault_ = Fault::kMalformedWrapped;
+    return;
+  }
+  *wrappedDigest_ = *wrapped;
+  if (const Excess excess = ExcessOver(wrapped->parameters, limits); excess.limit != nullptr) {
+    fault_ = Fault::kBeyondLimits;
+    limit_ = excess.limit;
+    asked_ = excess.asked;
+    allowed_ = excess.allowed;
+  }
+}
+
+std::string StoredValue::FaultText() const {
+  switch (fault_) {
+    case Fault::kNone: return {};
+    case Fault::kMalformedDigest:
+      return "The stored value is neither a digest (32 hexadecimal digits) nor a wrapped digest";
+    case Fault::kMalformedWrapped:
+      return "The stored value is not a wrapped digest this library accepts "
+             "($sealtext-argon2id$v=19$m=M,t=T,p=P$SALT$HASH within the accepted parameters)";
+    case Fault::kNotWrapped: return "not a wrapped value";
+    case Fault::kBeyondLimits: return LimitText(limit_, asked_, allowed_);
+  }
+  return {};
+}
+
+bool StoredValue::Matches(const DigestBytes& password) const {
+  if (fault_ != Fault::kNone) platform::Raise(platform::kInvalidCall, FaultText());
+  return wrapped_ ? VerifyWrapped(password, *wrappedDigest_, limits_) : SameDigest(password, *digest_);
 }
 
 }  // namespace digest

@@ -19,6 +19,9 @@
 #include <string>
 #include <string_view>
 
+#include <desklets/secret.h>
+#include <desklets/wrap_limits.h>
+
 #include "digest/argon2id.h"
 #include "digest/digest_text.h"
 #include "platform/error.h"
@@ -40,33 +43,8 @@ inline constexpr std::size_t kWrapHashSize = 32;
 // The reason the parameters are refused, or empty when they are within the limits above.
 std::string Argon2ParametersFault(const Argon2Parameters& parameters);
 
-// What a stored value may make a verify cost. Whoever can write a stored value chooses its
-// parameters, so the verifier bounds them: a value asking for more is refused before any of its
-// memory is taken. The defaults take every value that real deployments store (OWASP's and RFC
-// 9106's choices among them): up to 256 MiB, 10 passes and 16 lanes.
-struct WrapLimits {
-  std::uint32_t memoryKiB = 262144;
-  std::uint32_t iterations = 10;
-  std::uint32_t parallelism = kMaxWrapParallelism;
-  // The threads one Argon2id runs on; lanes beyond them, or beyond the threads that can be had,
-  // are computed in turn, to the same hash.
-  std::uint32_t threads = kMaxWrapParallelism;
-};
-
-// A wrapped value that asks for more than a limit allows: error 5, saying which limit and what
-// the value asked.
-class WrapLimitError : public platform::RuntimeError {
- public:
-  WrapLimitError(const char* limit, std::uint32_t asked, std::uint32_t allowed);
-  const char* limit() const noexcept { return limit_; }  // "memory_kib", "passes" or "lanes"
-  std::uint32_t asked() const noexcept { return asked_; }
-  std::uint32_t allowed() const noexcept { return allowed_; }
-
- private:
-  const char* limit_;
-  std::uint32_t asked_;
-  std::uint32_t allowed_;
-};
+// What a stored value may make a verify cost: the limits of the public API, used as they are.
+using WrapLimits = desklets::WrapLimits;
 
 // Where Argon2id takes its working memory, for a host that accounts for memory itself (a database
 // server); malloc when unset. allocate returns null when it cannot, which is error 7. Both run on
@@ -107,12 +85,54 @@ bool IsWrapped(std::string_view text) noexcept;
 // zeros, within the limits; salt and hash of their sizes in canonical base64); nullopt otherwise.
 // Takes time linear in the text's length and allocates nothing.
 std::optional<WrappedDigest> ParseWrapped(std::string_view text) noexcept;
-// Throws WrapLimitError when the parameters ask for more than the limits allow (memory first,
-// then passes, then lanes). Allocates nothing.
-void CheckWrapLimits(const Argon2Parameters& parameters, const WrapLimits& limits);
 // Whether Argon2id of the digest's text with the wrapped salt and parameters is the wrapped hash,
-// compared in constant time. The limits are checked first (WrapLimitError). The text and the
-// computed hash are wiped.
+// compared in constant time. The limits are checked first: error 5 saying which one the value
+// passes. The text and the computed hash are wiped.
 bool VerifyWrapped(const DigestBytes& digest, const WrappedDigest& wrapped, const WrapLimits& limits = {});
+
+// A stored value, read and checked before any password is: a digest text (32 hexadecimal digits,
+// either case) or a wrapped digest within the limits. Reading it allocates nothing, so that a value
+// beyond the limits costs nothing; what it holds is wiped when it goes. Every verification there is
+// (the library's, the command's, the bindings') is Matches on one of these.
+class StoredValue {
+ public:
+  enum class Fault {
+    kNone,
+    kMalformedDigest,   // neither a digest nor anything with the wrapped form's prefix
+    kMalformedWrapped,  // the wrapped form's prefix, but not a wrapped digest this library accepts
+    kNotWrapped,        // anything but a wrapped digest, where only one is accepted
+    kBeyondLimits,      // a wrapped digest asking for more than the limits allow
+  };
+
+  // `wrappedOnly`: refuse a bare digest, for a caller that counts on Argon2id's cost.
+  StoredValue(std::string_view text, const WrapLimits& limits = {}, bool wrappedOnly = false) noexcept;
+  StoredValue(const StoredValue&) = delete;
+  StoredValue& operator=(const StoredValue&) = delete;
+
+  Fault fault() const noexcept { return fault_; }
+  // What is wrong with the value, in words that never quote it; empty when nothing is.
+  std::string FaultText() const;
+  // For kBeyondLimits: the limit passed ("memory_kib", "passes" or "lanes"), what the value asks
+  // and what the limit allows (memory first, then passes, then lanes); null and zeros otherwise.
+  const char* limit() const noexcept { return limit_; }
+  std::uint32_t asked() const noexcept { return asked_; }
+  std::uint32_t allowed() const noexcept { return allowed_; }
+  bool wrapped() const noexcept { return wrapped_; }
+
+  // Whether the password whose digest is given matches: the digests compared in constant time, or
+  // VerifyWrapped within the limits. Error 5 with FaultText() for a value that has a fault; 7 and
+  // 18 from Argon2id.
+  bool Matches(const DigestBytes& password) const;
+
+ private:
+  Fault fault_ = Fault::kNone;
+  bool wrapped_ = false;
+  const char* limit_ = nullptr;
+  std::uint32_t asked_ = 0;
+  std::uint32_t allowed_ = 0;
+  WrapLimits limits_;
+  desklets::Secret<DigestBytes> digest_;
+  desklets::Secret<WrappedDigest> wrappedDigest_;
+};
 
 }  // namespace digest

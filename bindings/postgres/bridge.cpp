@@ -1,6 +1,7 @@
 #include "bridge.h"
 
 #include <desklets/sealtext.h>
+#include <desklets/secret.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,17 +16,6 @@
 #include <vector>
 
 namespace {
-
-// Clears what held a password's digest (held here, or referred to), in a way the compiler keeps,
-// however its scope ends.
-template <class Bytes>
-struct Wiped {
-  Bytes value;
-  ~Wiped() {
-    volatile auto* p = value.data();
-    for (std::size_t i = 0; i < value.size(); ++i) p[i] = 0;
-  }
-};
 
 // One Sealtext per code page this backend has used: opening a code page's converter costs far
 // more than a digest. A backend is one thread (parallel workers are processes of their own), and
@@ -83,9 +73,9 @@ extern "C" SealtextStatus sealtext_bridge_digest(const char* password, size_t le
   SealtextStatus status = Guarded(SEALTEXT_UNKNOWN_CODE_PAGE, failure, [&] { sealtext = &SealtextFor(code_page); });
   if (status != SEALTEXT_OK) return status;
   return Guarded(SEALTEXT_NOT_UTF8, failure, [&] {
-    const Wiped<std::string> text{sealtext->digestUtf8(std::string_view(password, length))};
-    if (text.value.size() != SEALTEXT_DIGEST_LENGTH) throw std::logic_error("digest text of unexpected length");
-    std::memcpy(digest, text.value.data(), SEALTEXT_DIGEST_LENGTH);
+    const desklets::Secret<std::string> text(sealtext->digestUtf8(std::string_view(password, length)));
+    if (text->size() != SEALTEXT_DIGEST_LENGTH) throw std::logic_error("digest text of unexpected length");
+    std::memcpy(digest, text->data(), SEALTEXT_DIGEST_LENGTH);
   });
 }
 
@@ -107,28 +97,21 @@ extern "C" SealtextStatus sealtext_bridge_verify(const char* password, size_t le
   desklets::Sealtext* sealtext = nullptr;
   SealtextStatus status = Guarded(SEALTEXT_UNKNOWN_CODE_PAGE, failure, [&] { sealtext = &SealtextFor(code_page); });
   if (status != SEALTEXT_OK) return status;
-  const std::optional<desklets::SealtextDigest> storedDigest = desklets::parseSealtext(storedText);
-  if (!storedDigest && !desklets::isWrappedSealtext(storedText)) return SEALTEXT_MALFORMED_STORED;
-  // The password's own faults (not UTF-8, too long) show on its digest, so that error 5 in the
-  // wrapped value's verification can only be about the stored value. A stored digest is compared
-  // here, on this backend's open code page.
-  status = Guarded(SEALTEXT_NOT_UTF8, failure, [&] {
-    const Wiped<std::string> text{sealtext->digestUtf8(passwordText)};
-    if (!storedDigest) return;
-    std::optional<desklets::SealtextDigest> parsed = desklets::parseSealtext(text.value);
-    if (!parsed) throw std::logic_error("digest text that does not parse");
-    const Wiped<desklets::SealtextDigest&> digest{*parsed};
-    *matches = desklets::sameSealtext(digest.value, *storedDigest);
-  });
-  if (status != SEALTEXT_OK || storedDigest) return status;
-  // A backend is one thread, and stays so: the lanes are computed in turn.
+  // The stored value is read and checked before the password: error 5 there can only be about it,
+  // and one beyond the limits is refused before anything is taken. A backend is one thread, and
+  // stays so: the lanes are computed in turn.
   desklets::WrapLimits bounds;
   bounds.maxMemoryKiB = limits->max_memory_kib;
   bounds.maxPasses = limits->max_passes;
   bounds.threads = 1;
-  return Guarded(SEALTEXT_MALFORMED_STORED, failure,
-                 [&] { *matches = desklets::verifySealtextUtf8(passwordText, storedText, code_page, bounds); });
+  std::optional<desklets::SealtextStoredValue> storedValue;
+  status = Guarded(SEALTEXT_MALFORMED_STORED, failure, [&] { storedValue.emplace(storedText, bounds); });
+  if (status != SEALTEXT_OK) return status;
+  // The password is digested on this backend's open code page; error 5 is now about its text.
+  return Guarded(SEALTEXT_NOT_UTF8, failure, [&] { *matches = sealtext->verifyUtf8(passwordText, *storedValue); });
 }
+
+extern "C" void sealtext_bridge_wipe(void* memory, size_t bytes) { desklets::wipeSecret(memory, bytes); }
 
 extern "C" SealtextStatus sealtext_bridge_wrap(const char* stored, size_t stored_length,
                                                char wrapped[SEALTEXT_WRAPPED_CAPACITY], size_t* wrapped_length,

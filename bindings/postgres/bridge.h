@@ -61,10 +61,14 @@ SealtextStatus sealtext_bridge_digest(const char* password, size_t length, int c
                                       char digest[SEALTEXT_DIGEST_LENGTH], SealtextFailure* failure);
 
 /* Whether the password matches a stored digest or wrapped value, in constant time, on this thread
- * alone. A wrapped value beyond the limits is refused before any of its memory is taken. */
+ * alone. The stored value is checked first: a malformed one, or a wrapped one beyond the limits, is
+ * refused before the password is digested or any of the value's memory is taken. */
 SealtextStatus sealtext_bridge_verify(const char* password, size_t length, const char* stored, size_t stored_length,
                                       int code_page, const SealtextLimits* limits, bool* matches,
                                       SealtextFailure* failure);
+
+/* Clears memory that held a password or its digest, in a way the compiler keeps. */
+void sealtext_bridge_wipe(void* memory, size_t bytes);
 
 /* The wrapped form of a stored digest, with a fresh random salt; *wrapped_length bytes, no NUL. */
 SealtextStatus sealtext_bridge_wrap(const char* stored, size_t stored_length, char wrapped[SEALTEXT_WRAPPED_CAPACITY],

@@ -174,7 +174,7 @@ static void report_failure(SealtextStatus status, int code_page, const SealtextF
  */
 static void release_password(FunctionCallInfo fcinfo, int n, text* password) {
   if ((Pointer)password != DatumGetPointer(PG_GETARG_DATUM(n))) {
-    explicit_bzero(password, VARSIZE_ANY(password));
+    sealtext_bridge_wipe(password, VARSIZE_ANY(password));
     pfree(password);
   }
 }
@@ -192,7 +192,7 @@ static Datum digest_text(FunctionCallInfo fcinfo, int code_page) {
   release_password(fcinfo, 0, password);
   report_failure(status, code_page, &failure);
   result = cstring_to_text_with_len(digest, SEALTEXT_DIGEST_LENGTH);
-  explicit_bzero(digest, sizeof digest);
+  sealtext_bridge_wipe(digest, sizeof digest);
   PG_RETURN_TEXT_P(result);
 }
 

@@ -6,6 +6,7 @@
 // the digest library works on those copies, with the interpreter lock released wherever the work
 // takes long.
 #include <desklets/sealtext.h>
+#include <desklets/secret.h>
 
 #include <pybind11/pybind11.h>
 
@@ -25,22 +26,12 @@ namespace py = pybind11;
 
 namespace {
 
-// Bytes that held a password, its code-page form or a digest, cleared in a way the compiler keeps.
-void wipe(void* data, std::size_t bytes) noexcept {
-  if (bytes != 0) explicit_bzero(data, bytes);
-}
-
 bool isSurrogate(Py_UCS4 c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }
 
 // UTF-16 code units of one or many passwords in one buffer, wiped when it goes. The buffer is sized
 // once before it is filled, so that no growth leaves an unwiped copy behind.
 class Utf16Passwords {
  public:
-  Utf16Passwords() = default;
-  Utf16Passwords(const Utf16Passwords&) = delete;
-  Utf16Passwords& operator=(const Utf16Passwords&) = delete;
-  ~Utf16Passwords() { wipe(units_.data(), units_.capacity() * sizeof(char16_t)); }
-
   // Room for at least `units` code units in all; called once, before the first append.
   void reserve(std::size_t units) { units_.reserve(units); }
 
@@ -87,7 +78,8 @@ class Utf16Passwords {
   std::size_t size() const { return units_.size(); }
 
  private:
-  std::vector<char16_t> units_;
+  desklets::Secret<std::vector<char16_t>> wiped_;
+  std::vector<char16_t>& units_ = *wiped_;
 };
 
 // The most code units a str can take: two for each character of a four-byte str.
@@ -154,15 +146,12 @@ class StoredText {
     PyObject* str = requireStr(stored.ptr(), what);
     if (!PyUnicode_IS_ASCII(str)) throw desklets::SealtextError(5, std::string(what) + " is not ASCII");
     const auto* chars = reinterpret_cast<const char*>(PyUnicode_1BYTE_DATA(str));
-    text_.assign(chars, static_cast<std::size_t>(PyUnicode_GET_LENGTH(str)));
+    text_->assign(chars, static_cast<std::size_t>(PyUnicode_GET_LENGTH(str)));
   }
-  StoredText(const StoredText&) = delete;
-  StoredText& operator=(const StoredText&) = delete;
-  ~StoredText() { wipe(text_.data(), text_.size()); }
-  std::string_view view() const { return text_; }
+  std::string_view view() const { return *text_; }
 
  private:
-  std::string text_;
+  desklets::Secret<std::string> text_;
 };
 
 // One digest object per code page and thread: making one opens a code-page converter, and an
@@ -176,10 +165,8 @@ desklets::Sealtext& sealtextFor(int codePage) {
 
 py::str digest(const py::handle& password, const py::handle& codePage) {
   const Password units(password);
-  std::u16string text = sealtextFor(intArgument<int>(codePage, "codepage")).digest(units.view());
-  py::str result = asciiText(text);
-  wipe(text.data(), text.size() * sizeof(char16_t));
-  return result;
+  const desklets::Secret<std::u16string> text(sealtextFor(intArgument<int>(codePage, "codepage")).digest(units.view()));
+  return asciiText(*text);
 }
 
 // Passwords converted and handed to the library at a time: many times what its lanes take at once,
@@ -219,11 +206,8 @@ py::list digestMany(const py::handle& passwords, const py::handle& codePageArgum
     views.reserve(std::min(kSlice, count));
     asciiViews.reserve(std::min(kSlice, count));
     // The library writes a slice's digest texts here, and each is copied into its str.
-    struct Texts {
-      std::vector<char> texts;
-      std::vector<int> errors;
-      ~Texts() { wipe(texts.data(), texts.size()); }
-    } slice{std::vector<char>(kDigestLength * std::min(kSlice, count)), std::vector<int>(std::min(kSlice, count))};
+    desklets::Secret<std::vector<char>> texts(std::vector<char>(kDigestLength * std::min(kSlice, count)));
+    std::vector<int> errors(std::min(kSlice, count));
     for (std::size_t first = 0; first < count; first += kSlice) {
       const std::size_t size = std::min(kSlice, count - first);
       const auto strs = std::span(item + first, size);
@@ -235,7 +219,7 @@ py::list digestMany(const py::handle& passwords, const py::handle& codePageArgum
           asciiViews.emplace_back(static_cast<const char*>(PyUnicode_DATA(text)),
                                   static_cast<std::size_t>(PyUnicode_GET_LENGTH(text)));
         }
-        sealtext.digestManyUtf8(asciiViews, slice.texts, slice.errors);
+        sealtext.digestManyUtf8(asciiViews, *texts, errors);
       } else {
         std::size_t units = 0;
         for (PyObject* text : strs) units += maxUnits(text);
@@ -246,15 +230,15 @@ py::list digestMany(const py::handle& passwords, const py::handle& codePageArgum
           const std::size_t start = buffer.append(text);
           views.push_back(buffer.view(start, buffer.size()));
         }
-        sealtext.digestMany(views, slice.texts, slice.errors);
+        sealtext.digestMany(views, *texts, errors);
       }
       for (std::size_t j = 0; j < size; ++j) {
-        if (slice.errors[j] != 0) {
+        if (errors[j] != 0) {
           failed[first + j] = true;
           continue;
         }
         Py_UCS1* chars = PyUnicode_1BYTE_DATA(PyList_GET_ITEM(results.ptr(), static_cast<Py_ssize_t>(first + j)));
-        std::memcpy(chars, slice.texts.data() + kDigestLength * j, kDigestLength);
+        std::memcpy(chars, texts->data() + kDigestLength * j, kDigestLength);
       }
     }
   }
@@ -274,26 +258,29 @@ desklets::WrapLimits wrapLimits(const py::handle& maxMemoryKiB, const py::handle
   return limits;
 }
 
-bool verify(const py::handle& password, const py::handle& storedValue, const py::handle& codePageArgument,
-            const py::handle& maxMemoryKiB, const py::handle& maxPasses, const py::handle& maxLanes) {
+// The password against a stored value, read and checked (with `wrappedOnly`, only a wrapped one)
+// before the password is digested, on this thread's object for the code page.
+bool verifyStored(const py::handle& password, const py::handle& storedValue, const char* what, bool wrappedOnly,
+                  const py::handle& codePageArgument, const py::handle& maxMemoryKiB, const py::handle& maxPasses,
+                  const py::handle& maxLanes) {
   const int codePage = intArgument<int>(codePageArgument, "codepage");
   const desklets::WrapLimits limits = wrapLimits(maxMemoryKiB, maxPasses, maxLanes);
   const Password units(password);
-  const StoredText stored(storedValue, "stored value");
+  const StoredText stored(storedValue, what);
   py::gil_scoped_release unlocked;  // a wrapped value takes Argon2id's time
-  return desklets::verifySealtext(units.view(), stored.view(), codePage, limits);
+  const desklets::SealtextStoredValue value(stored.view(), limits, wrappedOnly);
+  return sealtextFor(codePage).verify(units.view(), value);
 }
 
-bool verifyWrapped(const py::handle& password, const py::handle& wrapped, const py::handle& codePageArgument,
+bool verify(const py::handle& password, const py::handle& storedValue, const py::handle& codePage,
+            const py::handle& maxMemoryKiB, const py::handle& maxPasses, const py::handle& maxLanes) {
+  return verifyStored(password, storedValue, "stored value", false, codePage, maxMemoryKiB, maxPasses, maxLanes);
+}
+
+// A bare digest here would skip the Argon2id that the caller counts on.
+bool verifyWrapped(const py::handle& password, const py::handle& wrapped, const py::handle& codePage,
                    const py::handle& maxMemoryKiB, const py::handle& maxPasses, const py::handle& maxLanes) {
-  const int codePage = intArgument<int>(codePageArgument, "codepage");
-  const desklets::WrapLimits limits = wrapLimits(maxMemoryKiB, maxPasses, maxLanes);
-  const Password units(password);
-  const StoredText stored(wrapped, "wrapped value");
-  // A bare digest here would skip the Argon2id that the caller counts on.
-  if (!desklets::isWrappedSealtext(stored.view())) throw desklets::SealtextError(5, "not a wrapped value");
-  py::gil_scoped_release unlocked;
-  return desklets::verifySealtext(units.view(), stored.view(), codePage, limits);
+  return verifyStored(password, wrapped, "wrapped value", true, codePage, maxMemoryKiB, maxPasses, maxLanes);
 }
 
 std::string wrap(const py::handle& digestText, const py::handle& memoryKiB, const py::handle& iterations,
@@ -383,13 +370,12 @@ py::list readStoredDigests(const py::handle& data, const py::handle& firstLine, 
   py::list result;
   for (desklets::SealtextStoredLine& line : lines) {
     if (line.fault.empty()) {
-      std::string text = desklets::sealtextText(line.digest);
-      result.append(py::make_tuple(line.line, py::bytes(line.id), py::str(text), py::none()));
-      wipe(text.data(), text.size());
+      const desklets::Secret<std::string> text(desklets::sealtextText(line.digest));
+      result.append(py::make_tuple(line.line, py::bytes(line.id), py::str(*text), py::none()));
     } else {
       result.append(py::make_tuple(line.line, py::bytes(), py::str(), py::str(line.fault)));
     }
-    wipe(line.digest.data(), line.digest.size());
+    desklets::wipeSecret(line.digest.data(), line.digest.size());
   }
   return result;
 }

@@ -1,6 +1,7 @@
 // <desklets/sealtext.h> as an application uses it. libargon2, called directly, is the peer that
 // checks the wrapped values: its own PHC decoder and verifier must accept what we write.
 #include <desklets/sealtext.h>
+#include <desklets/secret.h>
 
 #include <argon2.h>
 #include <gtest/gtest.h>
@@ -745,6 +746,97 @@ TEST(WrapStopCheckTest, AStopIsError18ForVerifyAndWrapAndTheAllocatorGetsItsMemo
   EXPECT_EQ(StopCheck::asked, 2);
   EXPECT_EQ(CountingAllocator::calls, 2u);
   EXPECT_EQ(CountingAllocator::released, 2u);
+}
+
+// --- A stored value read once ---
+
+// Read and checked once, a stored value verifies any number of passwords, each digested in the code
+// page of the object that verifies it.
+TEST(SealtextStoredValueTest, ReadOnceItMatchesPasswordsInTheVerifiersCodePage) {
+  desklets::Sealtext gbk;
+  desklets::Sealtext western(1252);
+  const desklets::SealtextStoredValue digest("9a8c499738971c6e25c1c5558288d28f");
+  EXPECT_FALSE(digest.isWrapped());
+  EXPECT_TRUE(gbk.verify(u"password", digest));
+  EXPECT_TRUE(gbk.verifyUtf8("password", digest));
+  EXPECT_FALSE(gbk.verify(u"passwore", digest));
+  const std::string cafe = western.digestUtf8("caf\xC3\xA9");
+  const desklets::SealtextStoredValue wrapped(desklets::wrapSealtext(cafe, kQuick), {}, true);
+  EXPECT_TRUE(wrapped.isWrapped());
+  EXPECT_TRUE(western.verifyUtf8("caf\xC3\xA9", wrapped));
+  EXPECT_FALSE(gbk.verifyUtf8("caf\xC3\xA9", wrapped));
+  EXPECT_FALSE(western.verifyUtf8("cafe", wrapped));
+  // The password's own faults are the digest's, and never quote it.
+  EXPECT_EQ(ErrorOf([&] { gbk.verifyUtf8("hunter2\xFF", wrapped); }, "hunter2"), 5);
+  EXPECT_EQ(ErrorOf([&] { gbk.verify(std::u16string(32768, u'z'), digest); }), 6);
+}
+
+struct StoredValueRow {
+  const char* name;
+  std::string stored;
+  bool wrappedOnly;
+  std::string limit;  // the limit refused (SealtextLimitError), or empty for error 5
+};
+void PrintTo(const StoredValueRow& row, std::ostream* os) { *os << row.name; }
+
+class SealtextStoredValueRefusalTest : public ::testing::TestWithParam<StoredValueRow> {};
+
+// What cannot be checked is refused when the value is read, before any password is digested.
+TEST_P(SealtextStoredValueRefusalTest, IsRefusedWhenRead) {
+  const StoredValueRow& row = GetParam();
+  const desklets::WrapLimits limits{65536, 10, 4, 4};
+  try {
+    const desklets::SealtextStoredValue value(row.stored, limits, row.wrappedOnly);
+    ADD_FAILURE() << "not refused";
+  } catch (const desklets::SealtextLimitError& e) {
+    EXPECT_EQ(e.number(), 5);
+    EXPECT_EQ(e.limit(), row.limit);
+  } catch (const SealtextError& e) {
+    EXPECT_EQ(e.number(), 5);
+    EXPECT_EQ(row.limit, "") << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, SealtextStoredValueRefusalTest,
+    ::testing::Values(StoredValueRow{"Empty", "", false, ""},
+                      StoredValueRow{"DigestOneDigitShort", "9A8C499738971C6E25C1C5558288D28", false, ""},
+                      StoredValueRow{"WrappedSpoiled", kGood.substr(0, kGood.size() - 1), false, ""},
+                      StoredValueRow{"DigestWhereOnlyWrappedIsTaken", "9A8C499738971C6E25C1C5558288D28F", true, ""},
+                      StoredValueRow{"WrappedSpoiledWhereOnlyWrappedIsTaken", kGood.substr(0, kGood.size() - 1), true,
+                                     ""},
+                      StoredValueRow{"MemoryBeyondTheLimit", WrappedWith("m=65537,t=1,p=1"), false, "memory_kib"},
+                      StoredValueRow{"PassesBeyondTheLimit", WrappedWith("m=64,t=11,p=1"), true, "passes"},
+                      StoredValueRow{"LanesBeyondTheLimit", WrappedWith("m=64,t=1,p=5"), false, "lanes"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// --- Wiping ---
+
+// A Secret clears all the memory its value owns: every byte of a std::array, a string's whole
+// buffer (also where it was longer once), and what a moved-in value leaves in its source.
+TEST(SecretTest, WipesEveryByteTheValueOwns) {
+  desklets::Secret<std::array<std::uint8_t, 16>> digest;
+  digest->fill(0xAB);
+  digest.wipe();
+  EXPECT_EQ(*digest, (std::array<std::uint8_t, 16>{}));
+
+  desklets::Secret<std::string> text(std::string(40, 'p'));
+  text->resize(8);  // the 32 bytes past the end are still in the buffer
+  const std::size_t capacity = text->capacity();
+  ASSERT_GE(capacity, 40u);
+  text.wipe();
+  EXPECT_EQ(std::count(text->data(), text->data() + capacity, '\0'), static_cast<std::ptrdiff_t>(capacity));
+
+  desklets::Secret<std::vector<char16_t>> units(std::vector<char16_t>(24, u'q'));
+  units.wipe();
+  EXPECT_EQ(*units, std::vector<char16_t>(24, u'\0'));
+
+  // A short string lies inside its object, which keeps its characters when moved from.
+  std::string source = "hunter2";
+  const std::size_t inside = source.capacity();
+  const desklets::Secret<std::string> moved(std::move(source));
+  EXPECT_EQ(*moved, "hunter2");
+  EXPECT_EQ(std::count(source.data(), source.data() + inside, '\0'), static_cast<std::ptrdiff_t>(inside));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/sealtext/wrap.h"
 
+#include <desklets/secret.h>
+
 #include <sched.h>
 #include <unistd.h>
 
@@ -91,7 +93,7 @@ class Window {
     slot.id.clear();
     slot.wrapped.clear();
     slot.failure.clear();
-    explicit_bzero(slot.digest.data(), slot.digest.size());
+    desklets::wipeSecret(slot.digest.data(), slot.digest.size());
     ++written_;
   }
   void Stop() {

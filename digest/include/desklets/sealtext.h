@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <desklets/export.h>
+#include <desklets/wrap_limits.h>
 
 namespace desklets {
 
@@ -73,6 +74,31 @@ struct SealtextOutcome {
   int error = 0;
 };
 
+// A stored value, read and checked before any password is: a digest text (32 hexadecimal digits,
+// either case) or a wrapped digest (wrapSealtext) within the limits. Sealtext::verify matches a
+// password against it; the stored digest or hash it holds is wiped when it goes.
+//
+//   const desklets::SealtextStoredValue stored(row.digest);     // throws for a malformed value
+//   bool ok = desklets::Sealtext().verifyUtf8(password, stored);
+class DESKLETS_EXPORT SealtextStoredValue {
+ public:
+  // Throws SealtextError 5 for a malformed value, or with wrappedOnly for anything but a wrapped
+  // one (a bare digest would skip the Argon2id that the caller counts on); SealtextLimitError for a
+  // wrapped value that asks for more than the limits allow, before any of its memory is taken.
+  explicit SealtextStoredValue(std::string_view stored, const WrapLimits& limits = {}, bool wrappedOnly = false);
+  ~SealtextStoredValue();
+  // A moved-from object may only be assigned to or destroyed.
+  SealtextStoredValue(SealtextStoredValue&&) noexcept;
+  SealtextStoredValue& operator=(SealtextStoredValue&&) noexcept;
+
+  bool isWrapped() const noexcept;
+
+ private:
+  friend class Sealtext;
+  struct Private;
+  std::unique_ptr<Private> d;
+};
+
 class DESKLETS_EXPORT Sealtext {
  public:
   // The Windows code page the password is digested in: 936 (GBK), 1252, 932, 950, ...
@@ -100,6 +126,13 @@ class DESKLETS_EXPORT Sealtext {
   // digested where it lies, with no copy made of it.
   void digestManyUtf8(std::span<const std::string_view> passwords, std::span<char> texts, std::span<int> errors);
 #endif
+  // Whether the password matches the stored value, its digest taken in this object's code page:
+  // the digests compared in constant time, or Argon2id over the digest with the stored salt and
+  // parameters and its hash compared in constant time. Throws SealtextError 6 for a password too
+  // long, 7 when Argon2id cannot have its memory, 18 when the host's stop check ended it.
+  bool verify(std::u16string_view password, const SealtextStoredValue& stored);
+  // Same, for a password in UTF-8 (invalid UTF-8: error 5).
+  bool verifyUtf8(std::string_view password, const SealtextStoredValue& stored);
 
  private:
   struct Private;
@@ -167,19 +200,6 @@ struct SealtextStoredLine {
 // pass the largest long, are SealtextError 5, with nothing read.
 DESKLETS_EXPORT std::vector<SealtextStoredLine> readStoredSealtexts(std::string_view text, long firstLine = 1,
                                                                     bool fileStart = true);
-
-// What a wrapped stored value may make a verification cost. Whoever can write a stored value
-// chooses its parameters, so the verifier bounds them: a value that asks for more is refused with
-// SealtextLimitError before any of its memory is taken. The defaults take every value that real
-// deployments store: up to 256 MiB (262,144 KiB), 10 passes and 16 lanes, on up to 16 threads.
-struct WrapLimits {
-  std::uint32_t maxMemoryKiB = 262144;
-  std::uint32_t maxPasses = 10;
-  std::uint32_t maxLanes = 16;
-  // The threads one verification runs on; lanes beyond them, or beyond the threads the process can
-  // have, are computed in turn on the calling thread, to the same hash.
-  std::uint32_t threads = 16;
-};
 
 // verifySealtext and verifySealtextUtf8 within the limits given; the others use the defaults.
 // Error 7 when Argon2id cannot have the memory the value asks for.
