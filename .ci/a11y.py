@@ -183,6 +183,48 @@ def check_demo(path):
         print(f"a11y: demo: the value event arrived; the bar reads {value_of(bar)}")
 
 
+def check_quick_demo(path):
+    """The same window on Qt Quick (demo --quick): the module's own accessible objects."""
+    with started([path, "--quick"]) as app:
+        bar = find(app, "a progress bar", lambda d: d.getRole() == pyatspi.ROLE_PROGRESS_BAR)
+        one_object(bar, "the progress bar")
+        expect(value_of(bar)[1:] == (0, 100), f"the progress bar reads {value_of(bar)}, not a value in 0 to 100")
+        print(f"a11y: quick demo: progress bar \"{bar.name}\", value {value_of(bar)}")
+
+        name = editable_text(app, "Click to type a name")
+        one_object(name, "the name field")
+        date = find(app, "the date field, an editable text named by the date it holds",
+                    lambda d: d.getRole() == pyatspi.ROLE_TEXT and d.name != "" and d.name[:1].isdigit())
+        one_object(date, "the date field")
+        expect(date.name == text_of(date), f'the date field is named "{date.name}" and holds "{text_of(date)}"')
+        print(f'a11y: quick demo: fields "{name.name}" and "{date.name}", one object each')
+
+        log = find(app, "the event log, a read-only text",
+                   lambda d: d.getRole() == pyatspi.ROLE_TEXT and pyatspi.STATE_READ_ONLY in d.getState().getStates())
+        name.queryEditableText().setTextContents("Ada")
+        wait_for("the text change of the name field in the demo's event log",
+                 lambda: 'name: textChanged, the text is now "Ada"' in text_of(log))
+        expect(text_of(name) == "Ada", f'the name field holds "{text_of(name)}" after it was set to "Ada"')
+        print("a11y: quick demo: the text set through EditableText reached the log as the field's text change")
+
+        # A date in another form is refused: the date stays, and the application hears why.
+        shown = text_of(date)
+        date.queryEditableText().setTextContents("next week")
+        wait_for("the refusal of the date field in the demo's event log",
+                 lambda: "date: AccessibleText failed with error 380" in text_of(log))
+        expect(text_of(date) == shown, f'the date field holds "{text_of(date)}" after a refused edit, not "{shown}"')
+        print("a11y: quick demo: a date in another form was refused and the date kept")
+
+        slider = find(app, "the value slider", lambda d: d.getRole() == pyatspi.ROLE_SLIDER)
+        events = ValueEvents()
+        try:
+            events.wait_after("the progress bar's value event after the demo set a new value",
+                              lambda v: setattr(slider.queryValue(), "currentValue", v), bar, 30)
+        finally:
+            events.close()
+        print(f"a11y: quick demo: the value event arrived; the bar reads {value_of(bar)}")
+
+
 def check_example(path):
     with started([path]) as app:
         bar = find(app, "a progress bar", lambda d: d.getRole() == pyatspi.ROLE_PROGRESS_BAR)
@@ -231,6 +273,7 @@ def main(argv):
             print(__doc__, file=sys.stderr)
             return 2
         check_demo(argv[0])
+        check_quick_demo(argv[0])
         if len(argv) == 2:
             check_example(argv[1])
     except NotFound as failure:

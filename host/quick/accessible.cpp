@@ -63,7 +63,14 @@ class ItemAccessible : public QAccessibleObject {
     }
     return nullptr;
   }
-  QString text(QAccessible::Text) const override { return {}; }
+  // The name and description the application gave the item (Accessible.name in QML).
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name && t != QAccessible::Description) return {};
+    for (const QObject* child : item()->children())
+      if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
+        return child->property(t == QAccessible::Name ? "name" : "description").toString();
+    return {};
+  }
   QAccessible::State state() const override {
     QAccessible::State s;
     if (!item()->isVisible()) s.invisible = true;
@@ -100,6 +107,12 @@ class ControlAccessible : public qtgui::ControlAccessible<ItemAccessible, QuickC
     const QQuickWindow* window = item()->window();
     const QQuickItem* focus = window != nullptr ? window->activeFocusItem() : nullptr;
     return focus != nullptr && (focus == item() || item()->isAncestorOf(focus));
+  }
+  // A bar the application does not name is named by the percentage it shows.
+  QString text(QAccessible::Text t) const override {
+    const QString shown = qtgui::ControlAccessible<ItemAccessible, QuickControl>::text(t);
+    if (t == QAccessible::Name && shown.isEmpty() && !IsText()) return text(QAccessible::Value);
+    return shown;
   }
   // Qt Quick's Accessible attached object tells of each valueChanged of the item.
   bool ToldOfValues() const override { return item() != control_.data(); }

@@ -112,6 +112,7 @@ TEST_F(AccessibleItemTest, TheBarHasAValueAndRangeAndTellsOfEachNewValue) {
   EXPECT_EQ(a.valueInterface()->minimumValue().toInt(), 20);
   EXPECT_EQ(a.valueInterface()->maximumValue().toInt(), 200);
   EXPECT_EQ(a.text(QAccessible::Value), "25%");
+  EXPECT_EQ(a.text(QAccessible::Name), "25%");  // unnamed by the application
   const auto values = seen.Of(QAccessible::ValueChanged);
   ASSERT_EQ(values.size(), 1u);
   EXPECT_EQ(values[0].object, bar);
