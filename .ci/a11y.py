@@ -3,7 +3,8 @@
 Run by .ci/a11y, inside a D-Bus session with the accessibility bus and on an X display. Every
 wait polls with a deadline; a failure names what the reader could not find.
 
-    a11y.py DEMO [EXAMPLE]       the checks
+    a11y.py DEMO [EXAMPLE]       the checks (the demo on both toolkits, the Widgets example)
+    a11y.py --qml-example PROGRAM...   the checks of the QML example, run as PROGRAM...
     a11y.py --dump PROGRAM...    prints what a reader sees of PROGRAM
 """
 
@@ -247,6 +248,32 @@ def check_example(path):
         print(f"a11y: example: the field took \"Ada\"; the bar's value event arrived, it reads {value_of(bar)}")
 
 
+def check_qml_example(argv):
+    """The QML example application (examples/qml-app): the items as a QML application has them."""
+    with started(argv) as app:
+        bar = find(app, "a progress bar", lambda d: d.getRole() == pyatspi.ROLE_PROGRESS_BAR)
+        one_object(bar, "the progress bar")
+        expect(value_of(bar) == (40, 0, 100), f"the progress bar reads {value_of(bar)}, not 40 in 0 to 100")
+        name = editable_text(app, "Click to type a name")
+        one_object(name, "the name field")
+        print(f'a11y: QML example: progress bar "{bar.name}" {value_of(bar)}, field "{name.name}"')
+
+        name.queryEditableText().setTextContents("Ada")
+        wait_for('the name field holding "Ada" after it was set through EditableText', lambda: text_of(name) == "Ada")
+
+        # The locked field: read, not editable, and no edit to make.
+        locked = find(app, 'the locked field "Read only"', lambda d: d.getRole() == pyatspi.ROLE_TEXT and d.name == "Read only")
+        states = locked.getState().getStates()
+        expect(pyatspi.STATE_READ_ONLY in states and pyatspi.STATE_EDITABLE not in states,
+               "the locked field is not read-only for a reader")
+        try:
+            locked.queryEditableText()
+            raise NotFound("the locked field offers an edit to a reader")
+        except NotImplementedError:
+            pass
+        print('a11y: QML example: the field took "Ada"; the locked field is read-only and offers no edit')
+
+
 def dump(node, depth=0):
     extra = ""
     with contextlib.suppress(NotImplementedError):
@@ -263,6 +290,10 @@ def dump(node, depth=0):
 
 def main(argv):
     try:
+        if argv[:1] == ["--qml-example"]:
+            check_qml_example(argv[1:])
+            print("a11y: the QML example's controls are one object each, read and set by a reader")
+            return 0
         if argv[:1] == ["--dump"]:
             with started(argv[1:]) as app:
                 wait_for("the window's contents", lambda: any(True for _ in descendants(app)))
