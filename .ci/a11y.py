@@ -3,7 +3,8 @@
 Run by .ci/a11y, inside a D-Bus session with the accessibility bus and on an X display. Every
 wait polls with a deadline; a failure names what the reader could not find.
 
-    a11y.py DEMO [EXAMPLE]       the checks
+    a11y.py DEMO [EXAMPLE]       the checks (the demo on both toolkits, the Widgets example)
+    a11y.py --qml-example PROGRAM...   the checks of the QML example, run as PROGRAM...
     a11y.py --dump PROGRAM...    prints what a reader sees of PROGRAM
 """
 
@@ -183,6 +184,48 @@ def check_demo(path):
         print(f"a11y: demo: the value event arrived; the bar reads {value_of(bar)}")
 
 
+def check_quick_demo(path):
+    """The same window on Qt Quick (demo --quick): the module's own accessible objects."""
+    with started([path, "--quick"]) as app:
+        bar = find(app, "a progress bar", lambda d: d.getRole() == pyatspi.ROLE_PROGRESS_BAR)
+        one_object(bar, "the progress bar")
+        expect(value_of(bar)[1:] == (0, 100), f"the progress bar reads {value_of(bar)}, not a value in 0 to 100")
+        print(f"a11y: quick demo: progress bar \"{bar.name}\", value {value_of(bar)}")
+
+        name = editable_text(app, "Click to type a name")
+        one_object(name, "the name field")
+        date = find(app, "the date field, an editable text named by the date it holds",
+                    lambda d: d.getRole() == pyatspi.ROLE_TEXT and d.name != "" and d.name[:1].isdigit())
+        one_object(date, "the date field")
+        expect(date.name == text_of(date), f'the date field is named "{date.name}" and holds "{text_of(date)}"')
+        print(f'a11y: quick demo: fields "{name.name}" and "{date.name}", one object each')
+
+        log = find(app, "the event log, a read-only text",
+                   lambda d: d.getRole() == pyatspi.ROLE_TEXT and pyatspi.STATE_READ_ONLY in d.getState().getStates())
+        name.queryEditableText().setTextContents("Ada")
+        wait_for("the text change of the name field in the demo's event log",
+                 lambda: 'name: textChanged, the text is now "Ada"' in text_of(log))
+        expect(text_of(name) == "Ada", f'the name field holds "{text_of(name)}" after it was set to "Ada"')
+        print("a11y: quick demo: the text set through EditableText reached the log as the field's text change")
+
+        # A date in another form is refused: the date stays, and the application hears why.
+        shown = text_of(date)
+        date.queryEditableText().setTextContents("next week")
+        wait_for("the refusal of the date field in the demo's event log",
+                 lambda: "date: AccessibleText failed with error 380" in text_of(log))
+        expect(text_of(date) == shown, f'the date field holds "{text_of(date)}" after a refused edit, not "{shown}"')
+        print("a11y: quick demo: a date in another form was refused and the date kept")
+
+        slider = find(app, "the value slider", lambda d: d.getRole() == pyatspi.ROLE_SLIDER)
+        events = ValueEvents()
+        try:
+            events.wait_after("the progress bar's value event after the demo set a new value",
+                              lambda v: setattr(slider.queryValue(), "currentValue", v), bar, 30)
+        finally:
+            events.close()
+        print(f"a11y: quick demo: the value event arrived; the bar reads {value_of(bar)}")
+
+
 def check_example(path):
     with started([path]) as app:
         bar = find(app, "a progress bar", lambda d: d.getRole() == pyatspi.ROLE_PROGRESS_BAR)
@@ -205,6 +248,32 @@ def check_example(path):
         print(f"a11y: example: the field took \"Ada\"; the bar's value event arrived, it reads {value_of(bar)}")
 
 
+def check_qml_example(argv):
+    """The QML example application (examples/qml-app): the items as a QML application has them."""
+    with started(argv) as app:
+        bar = find(app, "a progress bar", lambda d: d.getRole() == pyatspi.ROLE_PROGRESS_BAR)
+        one_object(bar, "the progress bar")
+        expect(value_of(bar) == (40, 0, 100), f"the progress bar reads {value_of(bar)}, not 40 in 0 to 100")
+        name = editable_text(app, "Click to type a name")
+        one_object(name, "the name field")
+        print(f'a11y: QML example: progress bar "{bar.name}" {value_of(bar)}, field "{name.name}"')
+
+        name.queryEditableText().setTextContents("Ada")
+        wait_for('the name field holding "Ada" after it was set through EditableText', lambda: text_of(name) == "Ada")
+
+        # The locked field: read, not editable, and no edit to make.
+        locked = find(app, 'the locked field "Read only"', lambda d: d.getRole() == pyatspi.ROLE_TEXT and d.name == "Read only")
+        states = locked.getState().getStates()
+        expect(pyatspi.STATE_READ_ONLY in states and pyatspi.STATE_EDITABLE not in states,
+               "the locked field is not read-only for a reader")
+        try:
+            locked.queryEditableText()
+            raise NotFound("the locked field offers an edit to a reader")
+        except NotImplementedError:
+            pass
+        print('a11y: QML example: the field took "Ada"; the locked field is read-only and offers no edit')
+
+
 def dump(node, depth=0):
     extra = ""
     with contextlib.suppress(NotImplementedError):
@@ -221,6 +290,10 @@ def dump(node, depth=0):
 
 def main(argv):
     try:
+        if argv[:1] == ["--qml-example"]:
+            check_qml_example(argv[1:])
+            print("a11y: the QML example's controls are one object each, read and set by a reader")
+            return 0
         if argv[:1] == ["--dump"]:
             with started(argv[1:]) as app:
                 wait_for("the window's contents", lambda: any(True for _ in descendants(app)))
@@ -231,6 +304,7 @@ def main(argv):
             print(__doc__, file=sys.stderr)
             return 2
         check_demo(argv[0])
+        check_quick_demo(argv[0])
         if len(argv) == 2:
             check_example(argv[1])
     except NotFound as failure:

@@ -3,7 +3,8 @@
 //
 // Targets: resident memory for each bar after the first at most 64 KiB (goal 16 KiB), in forms
 // of 1, 100 and 1,000 bars; an accepted Value set with its DoEvents repaint at most 1.0x
-// QProgressBar's setValue plus processEvents. The first bar shown and a resize to a new width,
+// QProgressBar's setValue plus processEvents, and at most 0.5x when it is one of 100 bars side by
+// side in its window (the set shows that bar, not the window). The first bar shown and a resize to a new width,
 // repainted, are reported against QProgressBar. Each timed subject sits alone in a shown window
 // of the same size, and a paint counter on it shows that every iteration really painted. Times
 // are process CPU time and the ratios are of it; the wall-clock ratio is printed beside it.
@@ -23,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "gauge/gaugelet.h"
 #include "host/property_bag.h"
@@ -195,6 +197,66 @@ void PeerValueSet(benchmark::State& state) {
 }
 BENCHMARK(PeerValueSet)->Name("ValueSet/QProgressBar")->Apply(Timed);
 
+// ---- accepted Value set in a window of 100 bars ----
+
+// A window of 100 bars side by side, none overlapping (10 rows of 10), one of them set in turn:
+// the set and its DoEvents should cost what one bar's change costs, not the window's.
+constexpr int kGridSide = 10, kGridBarWidth = 120, kGridBarHeight = 24;
+
+template <class Bar, class Make>
+std::vector<Bar*> Grid(QWidget& window, Make make) {
+  window.resize(kGridSide * kGridBarWidth, kGridSide * kGridBarHeight);
+  std::vector<Bar*> bars;
+  for (int k = 0; k < kGridSide * kGridSide; ++k) {
+    Bar* bar = make(&window);
+    bar->move(k % kGridSide * kGridBarWidth, k / kGridSide * kGridBarHeight);
+    bars.push_back(bar);
+  }
+  QCoreApplication::processEvents();
+  return bars;
+}
+
+void GaugeletValueSetAmong100(benchmark::State& state) {
+  Window window;
+  const auto bars = Grid<QtControl>(window.widget, [](QWidget* parent) {
+    QtControl* bar = NewBar(parent);
+    G(bar).Value(HalfFull::kHalf);
+    bar->Resize(static_cast<float>(kGridBarWidth * kTwipsPerPixel),
+                static_cast<float>(kGridBarHeight * kTwipsPerPixel));
+    return bar;
+  });
+  PaintCounter counter;
+  for (QtControl* bar : bars) counter.Watch(bar);
+  std::vector<int> values(bars.size(), HalfFull::kHalf);  // each set a new value for its bar
+  std::size_t k = 0;
+  for (auto _ : state) {
+    G(bars[k]).Value(values[k] = NextValue(values[k]));  // the let's DoEvents shows it
+    k = (k + 1) % bars.size();
+  }
+  ReportPaints(state, counter);
+}
+BENCHMARK(GaugeletValueSetAmong100)->Name("ValueSetAmong100/Gaugelet")->Apply(Timed);
+
+void PeerValueSetAmong100(benchmark::State& state) {
+  Window window;
+  const auto peers = Grid<QProgressBar>(window.widget, [](QWidget* parent) {
+    QProgressBar* peer = NewPeer(parent, HalfFull::kHalf);
+    peer->resize(kGridBarWidth, kGridBarHeight);
+    return peer;
+  });
+  PaintCounter counter;
+  for (QProgressBar* peer : peers) counter.Watch(peer);
+  std::vector<int> values(peers.size(), HalfFull::kHalf);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    peers[k]->setValue(values[k] = NextValue(values[k]));
+    QCoreApplication::processEvents();
+    k = (k + 1) % peers.size();
+  }
+  ReportPaints(state, counter);
+}
+BENCHMARK(PeerValueSetAmong100)->Name("ValueSetAmong100/QProgressBar")->Apply(Timed);
+
 // ---- the first bar shown: created, initialized, painted ----
 
 // `make` gives the new subject and the widget of it whose paints are counted.
@@ -295,6 +357,7 @@ void PrintRatios(const bench::Runs& runs) {
     std::printf("\n");
   }
   Ratio(runs, "ValueSet", "accepted Value set + DoEvents vs setValue + processEvents", " (target <= 1.0x)");
+  Ratio(runs, "ValueSetAmong100", "the same, one of 100 bars side by side in the window", " (target <= 0.5x)");
   Ratio(runs, "FirstShown", "first bar shown (create, Initialize, first paint)", "");
   Ratio(runs, "Resize", "resize to a new width, repainted", "");
 }

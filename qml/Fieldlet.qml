@@ -2,12 +2,8 @@ import QtQuick
 import Desklets
 
 // The inline edit field; its members are FieldletItem's. Assistive technology sees an editable
-// text named by its caption, read-only while locked.
+// text named by its caption, read-only while locked: the module's own accessible object, read
+// from the control. The role puts the item in Qt Quick's accessible tree.
 FieldletItem {
     Accessible.role: Accessible.EditableText
-    Accessible.name: caption
-    Accessible.description: text
-    Accessible.editable: !locked
-    Accessible.readOnly: locked
-    Accessible.focusable: true
 }

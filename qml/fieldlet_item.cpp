@@ -63,10 +63,8 @@ void FieldletItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
   d->Fit();
 }
 
-// The focus arriving at the field is the control's GotFocus: it opens an editor.
-void FieldletItem::focusInEvent(QFocusEvent* event) {
-  QQuickItem::focusInEvent(event);
-  QCoreApplication::sendEvent(&d->control(), event);
-}
+// The focus arriving at the field is the control's GotFocus: it opens an editor. The control's
+// accessible object tells assistive technology of it, once, not QQuickItem's handler.
+void FieldletItem::focusInEvent(QFocusEvent* event) { QCoreApplication::sendEvent(&d->control(), event); }
 
 }  // namespace desklets::quick

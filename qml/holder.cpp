@@ -1,5 +1,6 @@
 #include "qml/holder.h"
 
+#include "host/quick/accessible.h"
 #include "host/quick/form.h"
 
 namespace desklets::quick {
@@ -11,6 +12,7 @@ ItemHolder::ItemHolder(QQuickItem& owner, std::string defaultName, ControlFactor
   ItemHost& host = ItemHost::Instance();
   control_ = new QuickControl(host.quick, std::move(defaultName), factory(), &owner);
   control_->setActiveFocusOnTab(false);  // the item is what the Tab key reaches
+  host::quick::SetAccessibleFace(*control_, owner);
   host.listeners[control_] = this;
   Hold(*control_);
   Start();

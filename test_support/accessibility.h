@@ -58,6 +58,17 @@ class AccessibilityEvents {
     return of;
   }
 
+  // The objects of the focus events a reader is told of, in order: those of an object it can
+  // read (Qt's bridge tells of the others as a focus on nothing).
+  std::vector<QObject*> FocusOfReadable() const {
+    std::vector<QObject*> of;
+    for (const auto& e : Of(QAccessible::Focus)) {
+      QAccessibleInterface* a = e.object ? QAccessible::queryAccessibleInterface(e.object) : nullptr;
+      if (a != nullptr && a->isValid()) of.push_back(e.object);
+    }
+    return of;
+  }
+
   std::vector<AccessibleEventSeen> events;
 
  private:

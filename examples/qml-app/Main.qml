@@ -7,7 +7,7 @@ import Desklets
 Window {
     id: window
     width: 420
-    height: 120
+    height: 150
     visible: true
     title: "Desklets on Qt Quick"
 
@@ -25,6 +25,13 @@ Window {
         x: 10; y: 70; width: 200; height: 24
         caption: "Click to type a name"
         onKeyPress: (event) => { if (event.key === 32) event.key = 95 }
+        onTextChanged: console.log("field text", field.text)
+    }
+    // A field the user reads but cannot change.
+    Fieldlet {
+        x: 10; y: 110; width: 200; height: 24
+        caption: "Read only"
+        locked: true
     }
     Connections {
         target: DeskletsHost

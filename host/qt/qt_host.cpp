@@ -58,10 +58,12 @@ std::int32_t QtHost::MsgBox(QtControl& from, const QString& prompt, std::int32_t
   return shown;
 }
 
+// The windows' pending repaints, now: the rectangles the controls marked as changed, not the
+// whole window (whose cost grows with every control in it), and nothing else from the event queue.
 void QtHost::DoEvents() {
   if (ProcessedOwnWay()) return;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) w->repaint();
+    if (w->isVisible()) QCoreApplication::sendPostedEvents(w, QEvent::UpdateRequest);
 }
 
 }  // namespace host::qt

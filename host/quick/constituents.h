@@ -88,6 +88,10 @@ class QuickEditor : public QuickConstituent<Kind> {
   void Realize() final {
     if (this->item() != nullptr) return;
     QQuickItem* made = MakeItem(this->owner_, kind_, qml_);
+    // Owned as an item of the control, which deletes it, and not as its QObject: Qt Quick then
+    // tells assistive technology nothing of the editor's focus as the face's; the control's
+    // accessible object tells it, once (accessible.h).
+    made->setParent(nullptr);
     this->Adopt(made);
     input_ = made->property("input").template value<QQuickItem*>();
     made->setVisible(this->visible);

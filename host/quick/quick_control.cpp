@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "host/quick/accessible.h"
 #include "host/quick/constituents.h"
 
 namespace host::quick {
@@ -17,6 +18,7 @@ QuickControl::QuickControl(QuickHost& host, std::string name, std::shared_ptr<Us
   const bool focusable =
       std::any_of(constituents_.begin(), constituents_.end(), [](const auto& c) { return c->TakesFocus(); });
   setActiveFocusOnTab(focusable);
+  InstallAccessibility();
 }
 
 QuickControl::~QuickControl() {
@@ -68,8 +70,9 @@ void QuickControl::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
   ResizedTo(newGeometry.width(), newGeometry.height(), twipsPerPixel());
 }
 
+// Qt Quick's own handler tells assistive technology of the focus; the control's accessible
+// object tells it once, wherever in the control the focus lands (accessible.h).
 void QuickControl::focusInEvent(QFocusEvent* event) {
-  QQuickItem::focusInEvent(event);
   if (!FromOutside(event->reason())) return;
   // The focus arrives from outside: to the first shown editor in tab order, or to the control.
   if (const auto* view = dynamic_cast<const QuickView*>(FirstEditor()); view != nullptr && view->item() != nullptr) {
@@ -78,5 +81,12 @@ void QuickControl::focusInEvent(QFocusEvent* event) {
   }
   GotFocus();
 }
+
+void QuickControl::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickItem::itemChange(change, value);
+  if (change == ItemSceneChange && value.window != nullptr) WatchFocus(*value.window);
+}
+
+void QuickControl::Changed() { AnnounceChanges(*this); }
 
 }  // namespace host::quick

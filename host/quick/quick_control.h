@@ -31,6 +31,11 @@ class QuickControl : public QQuickItem, public qtgui::QtSite<QuickControl, Quick
   // The constituent's item, for tests and tools; null for an unknown name, or one not made yet.
   QQuickItem* itemOf(std::string_view constituent) const;
 
+  // Whether the control's parent item stands for it before assistive technology
+  // (SetAccessibleFace).
+  bool hasAccessibleFace() const { return accessibleFace_; }
+  void setHasAccessibleFace() { accessibleFace_ = true; }
+
   double twipsPerPixel() const;
   // A rectangle in twips as logical pixels.
   QRectF ToPixels(float left, float top, float width, float height) const;
@@ -39,11 +44,14 @@ class QuickControl : public QQuickItem, public qtgui::QtSite<QuickControl, Quick
   void ShowExtent() override;
   void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
   void focusInEvent(QFocusEvent* event) override;
+  void itemChange(ItemChange change, const ItemChangeData& value) override;
+  void Changed() override;  // tells assistive technology
 
  private:
   void Relayout();
 
   bool applying_ = false;  // the item takes the extent the control set
+  bool accessibleFace_ = false;
 };
 
 }  // namespace host::quick

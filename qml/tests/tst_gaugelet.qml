@@ -121,9 +121,6 @@ TestCase {
     function test_accessible() {
         const bar = makeBar()
         compare(bar.Accessible.role, Accessible.ProgressBar)
-        bar.value = 25
-        compare(bar.Accessible.name, "25%")
-        compare([bar.minimumValue, bar.maximumValue], [0, 100])
     }
 
     // The pictures: the fill's solid blue over the left share, the back's solid green beyond it,

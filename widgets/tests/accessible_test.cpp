@@ -1,6 +1,7 @@
 // The widgets as assistive technology meets them: each widget is its control's one object, and
 // nothing inside it is seen.
 #include <QAccessible>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -88,6 +89,40 @@ TEST_F(AccessibleWidgetTest, TheFieldTellsOfTextChangesAndTakesEditsAsSetText) {
   const auto names = seen.Of(QAccessible::NameChanged);
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].object, field);
+}
+
+// Tab into the field: one focus event, the field's, and the field is focused, whether an editor
+// opens in it or not (locked).
+TEST_F(AccessibleWidgetTest, TabIntoTheFieldIsOneFocusEventAndTheFieldIsFocused) {
+  auto* before = new QLineEdit(&window);
+  before->show();
+  QWidget::setTabOrder(before, field);
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "open");
+    field->setLocked(locked);
+    before->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(A(*field).state().focused);
+    AccessibilityEvents seen;
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(A(*field).state().focused);
+    EXPECT_EQ(seen.FocusOfReadable(), std::vector<QObject*>{field});
+  }
+}
+
+// A locked field offers a reader nothing to edit, rather than an edit that seems to succeed and
+// changes nothing; an edit that reaches it anyway is refused and reported.
+TEST_F(AccessibleWidgetTest, ALockedFieldOffersNoEdit) {
+  field->setLocked(true);
+  QAccessibleInterface& a = A(*field);
+  EXPECT_EQ(a.editableTextInterface(), nullptr);
+  EXPECT_TRUE(a.state().readOnly);
+  a.setText(QAccessible::Value, "Li");  // what Qt's bridge falls back to
+  EXPECT_EQ(field->text(), "");
+  EXPECT_EQ(errors, QStringList{"AccessibleText: 380"});
+  field->setLocked(false);
+  EXPECT_NE(a.editableTextInterface(), nullptr);
 }
 
 // The fixture's locale shows dates as M/d/yyyy: a date field takes a date in that form and no

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 #include "field/fieldlet.h"
 #include "gauge/gaugelet.h"
 #include "host/qt/objects.h"
@@ -157,19 +159,46 @@ TEST_F(AccessibleFormTest, TypingAndAssignmentsAreTextEventsOfTheField) {
   EXPECT_EQ(A(control).textInterface()->cursorPosition(), 0);
 }
 
+// Tab into the field: the reader hears of the field's focus, and finds it focused, whether an
+// editor opens in it or not (locked).
 TEST_F(AccessibleFormTest, TheFocusInTheEditorIsTheFieldsFocus) {
   QtControl& control = AddField();
   Show();
-  AccessibilityEvents seen;
-  other->setFocus(Qt::OtherFocusReason);
-  EXPECT_FALSE(A(control).state().focused);
-  QTest::keyClick(other, Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), control.widgetOf("Txt"));
-  QCoreApplication::processEvents();  // the control's focus follows the editor's
-  EXPECT_TRUE(A(control).state().focused);
-  const auto focus = seen.Of(QAccessible::Focus);
-  ASSERT_FALSE(focus.empty());
-  EXPECT_EQ(focus.back().object, &control);
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "open");
+    F(control).Locked(locked ? platform::kTrue : platform::kFalse);
+    other->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(A(control).state().focused);
+    AccessibilityEvents seen;
+    QTest::keyClick(other, Qt::Key_Tab);
+    if (!locked) {
+      ASSERT_EQ(QApplication::focusWidget(), control.widgetOf("Txt"));
+    }
+    QCoreApplication::processEvents();  // the control's focus follows the editor's
+    EXPECT_TRUE(A(control).state().focused);
+    // Every focus a reader hears of is the field's. (A control with no face is a widget that Qt
+    // itself tells of as it passes the focus on to the editor inside: twice when one opens.)
+    const auto focus = seen.FocusOfReadable();
+    ASSERT_FALSE(focus.empty());
+    EXPECT_EQ(std::count(focus.begin(), focus.end(), &control), static_cast<long>(focus.size()));
+  }
+}
+
+// A locked field offers a reader nothing to edit, rather than an edit that seems to succeed and
+// changes nothing; unlocked, it offers it again.
+TEST_F(AccessibleFormTest, ALockedFieldOffersNoEdit) {
+  QtControl& control = AddField();
+  Show();
+  QAccessibleInterface& a = A(control);
+  F(control).Locked(platform::kTrue);
+  EXPECT_EQ(a.editableTextInterface(), nullptr);
+  ASSERT_NE(a.textInterface(), nullptr);  // still read
+  a.setText(QAccessible::Value, "Li");    // what Qt's bridge falls back to: refused as an edit
+  EXPECT_EQ(F(control).Text(), u"");
+  EXPECT_EQ(errors, (std::vector<std::string>{"AccessibleText: 380"}));
+  F(control).Locked(platform::kFalse);
+  EXPECT_NE(a.editableTextInterface(), nullptr);
 }
 
 // Setting the text through the accessibility interface is the Text assignment: the host hears

@@ -195,5 +195,28 @@ TEST_F(WindowlessTest, AClickOnAWindowlessLabelOpensTheEditor) {
   EXPECT_TRUE(field.findChildren<QLabel*>().isEmpty());
 }
 
+// A bar's set with its DoEvents paints that bar, now, and no other control in the window: a
+// window of many bars costs no more per set than one of one.
+TEST_F(WindowlessTest, DoEventsPaintsWhatChangedNotTheWholeWindow) {
+  QtControl& left = AddBar("left", {3000, 300});
+  QtControl& right = AddBar("right", {3000, 300});
+  right.move(300, 0);
+  Show();
+  std::map<QObject*, int> paints;
+  struct Counter : QObject {
+    explicit Counter(std::map<QObject*, int>& seen) : seen_(seen) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++seen_[watched];
+      return false;
+    }
+    std::map<QObject*, int>& seen_;
+  } counter(paints);
+  left.installEventFilter(&counter);
+  right.installEventFilter(&counter);
+  G(left).Value(40);  // its let's DoEvents shows it before the set returns
+  EXPECT_EQ(paints[&left], 1);
+  EXPECT_EQ(paints[&right], 0);
+}
+
 }  // namespace
 }  // namespace host::qt::testing

@@ -45,11 +45,14 @@ Window {
         syncValueControls()
     }
 
+    property bool syncing: false  // the value controls follow the bar
     function syncValueControls() {
+        syncing = true
         slider.from = Math.min(bar.minimum, bar.maximum)
         slider.to = bar.maximum
         slider.value = bar.value
         numberBox.text = String(bar.value)
+        syncing = false
     }
 
     function keyText(code) {
@@ -88,7 +91,9 @@ Window {
                         id: slider
                         Layout.fillWidth: true
                         stepSize: 1
-                        onMoved: window.setBarValue(Math.round(value), "the slider moved")
+                        // Moved by the user or set by assistive technology; not while it follows the bar.
+                        onValueChanged: if (!window.syncing && Math.round(value) !== bar.value)
+                                            window.setBarValue(Math.round(value), "the slider moved")
                     }
                     // A number box: digits only, within the Widgets window's span.
                     TextField {
