@@ -15,8 +15,6 @@ class DESKLETS_NO_EXPORT FieldletWidget::Private : public faces::FieldletFace<Co
   Private(FieldletWidget& widget, Host& host)
       : FieldletFace(host, widget, "Fieldlet", [] { return std::make_shared<field::Fieldlet>(); }), q(widget) {}
 
-  const QWidget& textBox() const { return *control().widgetOf(field::kTextBoxName); }
-
   void TextChanged(const QString& text) override { emit q.textChanged(text); }
   void DoubleClicked() override { emit q.doubleClicked(); }
   int KeyPress(int typed) override {
@@ -26,6 +24,8 @@ class DESKLETS_NO_EXPORT FieldletWidget::Private : public faces::FieldletFace<Co
   }
   void KeyUp(int keyCode, int shift) override { emit q.keyUp(keyCode, shift); }
   void EditingFinished() override { emit q.editingFinished(); }
+  // A new font size or caption may give a new preferred size.
+  void Settled() override { q.updateGeometry(); }
 
   FieldletWidget& q;
 };
@@ -59,12 +59,8 @@ QByteArray FieldletWidget::saveState() const { return d->Save(); }
 
 bool FieldletWidget::restoreState(const QByteArray& state, QString* error) { return d->Restore(state, error); }
 
-// As QLineEdit's: seventeen characters of the text box's font wide, the text box high.
-QSize FieldletWidget::sizeHint() const {
-  const QWidget& box = d->textBox();
-  const QFontMetrics metrics(box.font());
-  return {metrics.horizontalAdvance(QLatin1Char('x')) * 17, box.sizeHint().height()};
-}
+// In the field's font at its size, wide enough for the caption (faces::FieldSize).
+QSize FieldletWidget::sizeHint() const { return d->PreferredSize(); }
 
 void FieldletWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
