@@ -39,7 +39,16 @@ class FieldletItem::Private : public faces::FieldletFace<ItemHolder> {
     emit q.accepted();
     if (alive) emit q.editingFinished();
   }
-  void Settled() override { q.setImplicitSize(PreferredSize().width(), PreferredSize().height()); }
+  // The implicit size of the font size and caption, measured again only when one of them changed.
+  void Settled() override {
+    const int points = FontSize();
+    QString shown = Caption();
+    if (points == measuredPoints && shown == measuredCaption) return;
+    measuredPoints = points;
+    measuredCaption = std::move(shown);
+    const QSize size = faces::FieldSize(Font(), measuredCaption);
+    q.setImplicitSize(size.width(), size.height());
+  }
 
   // What a declaration gives, taken once the item is complete, in the order a form sets it.
   void TakeDeclared() {
@@ -54,6 +63,8 @@ class FieldletItem::Private : public faces::FieldletFace<ItemHolder> {
   }
 
   FieldletItem& q;
+  int measuredPoints = -1;
+  QString measuredCaption;
   bool declaring = false;
   std::optional<QDate> date;
   std::optional<DataType> dataType;

@@ -14,16 +14,16 @@ class GaugeletItem::Private : public faces::GaugeletFace<ItemHolder> {
   explicit Private(GaugeletItem& item)
       : GaugeletFace(item, "Gaugelet", [] { return std::make_shared<gauge::Gaugelet>(); }), q(item) {}
 
-  void Settled() override { q.setImplicitSize(PreferredSize().width(), PreferredSize().height()); }
-
   GaugeletItem& q;
   // While QML makes the item: what its declaration gives, taken as a whole once it is complete.
   bool declaring = false;
   std::optional<int> maximum, minimum, value;
 };
 
+// The percentage's font is the design's, whatever the bar's state: the implicit size never changes.
 GaugeletItem::GaugeletItem(QQuickItem* parent) : QQuickItem(parent), d(std::make_unique<Private>(*this)) {
-  d->Settled();
+  const QSize size = d->PreferredSize();
+  setImplicitSize(size.width(), size.height());
   d->Watch();
 }
 

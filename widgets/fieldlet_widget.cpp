@@ -1,5 +1,7 @@
 #include <QResizeEvent>
 
+#include <utility>
+
 #include "field/fieldlet.h"
 #include "widgets/core/fieldlet_face.h"
 #include "widgets/holder.h"
@@ -24,16 +26,26 @@ class DESKLETS_NO_EXPORT FieldletWidget::Private : public faces::FieldletFace<Co
   }
   void KeyUp(int keyCode, int shift) override { emit q.keyUp(keyCode, shift); }
   void EditingFinished() override { emit q.editingFinished(); }
-  // A new font size or caption may give a new preferred size.
-  void Settled() override { q.updateGeometry(); }
+  // A new font size or caption gives a new preferred size.
+  void Settled() override {
+    const int points = FontSize();
+    QString shown = Caption();
+    if (points == hintedPoints && shown == hintedCaption) return;
+    hintedPoints = points;
+    hintedCaption = std::move(shown);
+    q.updateGeometry();
+  }
 
   FieldletWidget& q;
+  int hintedPoints = 0;
+  QString hintedCaption;
 };
 
 FieldletWidget::FieldletWidget(QWidget* parent) : FieldletWidget(Host::defaultHost(), parent) {}
 
 FieldletWidget::FieldletWidget(Host& host, QWidget* parent)
     : QWidget(parent), d(std::make_unique<Private>(*this, host)) {
+  d->hintedPoints = d->FontSize();
   d->Watch();
 }
 

@@ -1,16 +1,12 @@
-#include <QFontMetrics>
 #include <QPointer>
 #include <QResizeEvent>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 
 #include "gauge/gaugelet.h"
-#include "host/qtgui/colours.h"
-#include "host/stock_constituents.h"
 #include "widgets/core/gaugelet_face.h"
 #include "widgets/holder.h"
 
