@@ -63,4 +63,47 @@ TestCase {
         for (let i = 0; i < shown.length; ++i)
             verify(shown[i].objectName !== "messageBox", "a dialog was left open")
     }
+
+    // With a handler that hears the boxes and answers none, the dialog comes up over the window
+    // and stays until the user answers it; sets go on meanwhile, a bound value's refusals bring up
+    // no second dialog, and no binding loop is reported (a fault: the set waited in an event loop
+    // of its own, where every evaluation of the binding was a loop).
+    function dialogsShown() {
+        let shown = 0
+        const items = root.parent.children
+        for (let i = 0; i < items.length; ++i)
+            if (items[i].objectName === "messageBox" && items[i].visible) ++shown
+        return shown
+    }
+    property int wanted: 10
+    property var heard: []
+    property bool hearing: false
+    function hear(box) { heard.push(box.text) }
+    function cleanup() {
+        if (hearing) DeskletsHost.messageBox.disconnect(hear)
+        hearing = false
+    }
+    Component {
+        id: boundBarComponent
+        Gaugelet { width: 300; height: 40; value: root.wanted }
+    }
+    function test_boundRefusalsWhileTheDialogIsOpen() {
+        DeskletsHost.messageBox.connect(hear)
+        hearing = true
+        failOnWarning(/Binding loop/)
+        heard = []
+        const bar = createTemporaryObject(boundBarComponent, root)
+        for (const v of [200, 300, 400]) {
+            root.wanted = v
+            wait(0)
+        }
+        compare(heard, ["无效的值", "无效的值", "无效的值"])
+        compare(bar.value, 10)
+        compare(dialogsShown(), 1)
+        root.wanted = 50
+        compare(bar.value, 50)
+        keyClick(Qt.Key_Return)
+        wait(0)
+        compare(dialogsShown(), 0)
+    }
 }
