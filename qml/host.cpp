@@ -109,7 +109,7 @@ ItemHost::ItemHost() : quick(host::qtgui::LocaleFrom(QLocale::system())) {
 void ItemHost::Unanswered(const host::quick::MessageBox& box) {
   QQuickItem* item = box.over();
   if (item != nullptr) {
-    const auto it = listeners.find(static_cast<host::quick::QuickControl*>(item));
+    const auto it = listeners.find(dynamic_cast<host::quick::QuickControl*>(item));
     if (it != listeners.end()) item = static_cast<QQuickItem*>(&it->second->face());
   }
   const QString kind = item != nullptr ? TypeName(*item) : QStringLiteral("Desklets");

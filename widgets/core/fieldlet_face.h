@@ -73,7 +73,7 @@ class FieldletFace : public Holder {
   // The caption's and the text box's font: the design's, at the field's size.
   QFont Font() const {
     QFont font = host::qtgui::CaptionFont(field().Design());
-    font.setPointSize(FontSize());
+    if (const int points = FontSize(); points > 0) font.setPointSize(points);
     return font;
   }
   QSize PreferredSize() const { return FieldSize(Font(), Caption()); }
