@@ -3,8 +3,11 @@
 // a date picker (dataType Date) in its place, unless locked.
 //
 // Its members are FieldletWidget's, with the same rules: a set the field refuses changes nothing
-// and emits nothing (the refusal goes to DeskletsHost.error), and each NOTIFY signal fires once
-// per real change, whatever made it. QML passes no int by reference: keyPress hands an event
+// and emits nothing (the refusal goes to DeskletsHost.error), a set to the value it has does
+// nothing, and each NOTIFY signal fires once per real change, whatever made it, with no argument,
+// as Qt Quick's do. What a declaration gives is taken once the item is complete, in the order
+// of the properties below, whatever order QML assigns it in. Its implicit size follows its font
+// size and caption. QML passes no int by reference: keyPress hands an event
 // whose `key` the handler may change, and what it leaves is what the text box inserts.
 //
 //   Fieldlet { onKeyPress: (event) => { if (event.key === 32) event.key = 95 } }   // spaces as _
@@ -81,16 +84,19 @@ class FieldletItem : public QQuickItem {
   Q_INVOKABLE bool restoreState(const QString& state);
 
  Q_SIGNALS:
-  void captionChanged(const QString& caption);
-  // Every change of the text box's text, typed or set, with the new text.
-  void textChanged(const QString& text);
-  void fontSizeChanged(int points);
-  void lockedChanged(bool locked);
-  void backColorChanged(const QColor& color);
-  void dataTypeChanged(desklets::quick::FieldletItem::DataType type);
-  void dateChanged(const QDate& date);
-  // An open editor (the text box or the date picker) closed, by losing the focus.
+  void captionChanged();
+  // Every change of the text box's text, typed or set.
+  void textChanged();
+  void fontSizeChanged();
+  void lockedChanged();
+  void backColorChanged();
+  void dataTypeChanged();
+  void dateChanged();
+  // An open editor (the text box or the date picker) closed, by losing the focus, or Return was
+  // typed into the text box (with accepted first), as TextField's.
   void editingFinished();
+  // Return typed into the text box, and left so by the keyPress handlers.
+  void accepted();
 
   void doubleClicked();
   void keyPress(desklets::quick::FieldletKeyEvent* event);
@@ -101,9 +107,12 @@ class FieldletItem : public QQuickItem {
  protected:
   void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
   void focusInEvent(QFocusEvent* event) override;
+  void classBegin() override;
+  void componentComplete() override;
 
  private:
   class Private;
+  bool leaving_ = false;  // the item is going: the focus that falls back on it opens nothing
   std::unique_ptr<Private> d;
 };
 

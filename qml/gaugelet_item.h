@@ -3,8 +3,13 @@
 //
 // Its members are GaugeletWidget's, with the same rules: each set is checked against the other two
 // values as they are at that moment (maximum > 0; 0 <= minimum < maximum; minimum <= value <=
-// maximum); a set that breaks them shows the message box "无效的值", changes nothing and emits
-// nothing. Each NOTIFY signal fires once per real change.
+// maximum); a set that breaks them brings up the message box "无效的值" (without waiting for it:
+// the set returns at once), changes nothing and emits nothing. A set to the value the bar has does
+// nothing. Each NOTIFY signal fires once per real change, with no argument, as Qt Quick's do.
+//
+// What a declaration gives is taken as a whole once the item is complete, so the order in which
+// QML assigns it does not matter: `Gaugelet { maximum: 200; value: 150 }` is that bar, and a
+// declared state the rules refuse is one "无效的值", with the bar left as it was made.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
@@ -45,13 +50,15 @@ class GaugeletItem : public QQuickItem {
   Q_INVOKABLE bool restoreState(const QString& state);
 
  Q_SIGNALS:
-  void maximumChanged(int maximum);
-  void minimumChanged(int minimum);
-  void valueChanged(int value);
-  void textChanged(const QString& text);
+  void maximumChanged();
+  void minimumChanged();
+  void valueChanged();
+  void textChanged();
 
  protected:
   void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+  void classBegin() override;
+  void componentComplete() override;
 
  private:
   class Private;

@@ -7,7 +7,10 @@
 //       function onMessageBox(box) { console.log(box.text); box.answer(1) }   // not shown
 //   }
 //
-// A message box no handler answers is shown as a modal dialog in the control's window.
+// A message box no handler answers is shown as a dialog in the control's window, without waiting
+// for it: the set that brought it up returns at once, having changed nothing. With no window, or
+// on a platform no one sees (offscreen) with no handler of messageBox, it is a warning naming the
+// file and line of the QML that made the set.
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
@@ -65,6 +68,7 @@ class DeskletsHost : public QObject {
   ~DeskletsHost() override;
   static DeskletsHost* create(QQmlEngine*, QJSEngine*);
   bool hearsErrors() const { return isSignalConnected(QMetaMethod::fromSignal(&DeskletsHost::error)); }
+  bool hearsMessageBoxes() const { return isSignalConnected(QMetaMethod::fromSignal(&DeskletsHost::messageBox)); }
 
  Q_SIGNALS:
   // A control asks for a message box; a handler that calls box.answer() replaces the dialog.
@@ -80,6 +84,8 @@ struct ItemHost {
 
   static ItemHost& Instance();
   void Report(host::quick::QuickControl& control, const std::string& where, const platform::RuntimeError& e);
+  // A message box no one will answer: a warning.
+  void Unanswered(const host::quick::MessageBox& box);
 
  private:
   ItemHost();

@@ -1,5 +1,7 @@
 #include <QResizeEvent>
 
+#include <utility>
+
 #include "field/fieldlet.h"
 #include "widgets/core/fieldlet_face.h"
 #include "widgets/holder.h"
@@ -15,8 +17,6 @@ class DESKLETS_NO_EXPORT FieldletWidget::Private : public faces::FieldletFace<Co
   Private(FieldletWidget& widget, Host& host)
       : FieldletFace(host, widget, "Fieldlet", [] { return std::make_shared<field::Fieldlet>(); }), q(widget) {}
 
-  const QWidget& textBox() const { return *control().widgetOf(field::kTextBoxName); }
-
   void TextChanged(const QString& text) override { emit q.textChanged(text); }
   void DoubleClicked() override { emit q.doubleClicked(); }
   int KeyPress(int typed) override {
@@ -26,14 +26,26 @@ class DESKLETS_NO_EXPORT FieldletWidget::Private : public faces::FieldletFace<Co
   }
   void KeyUp(int keyCode, int shift) override { emit q.keyUp(keyCode, shift); }
   void EditingFinished() override { emit q.editingFinished(); }
+  // A new font size or caption gives a new preferred size.
+  void Settled() override {
+    const int points = FontSize();
+    QString shown = Caption();
+    if (points == hintedPoints && shown == hintedCaption) return;
+    hintedPoints = points;
+    hintedCaption = std::move(shown);
+    q.updateGeometry();
+  }
 
   FieldletWidget& q;
+  int hintedPoints = 0;
+  QString hintedCaption;
 };
 
 FieldletWidget::FieldletWidget(QWidget* parent) : FieldletWidget(Host::defaultHost(), parent) {}
 
 FieldletWidget::FieldletWidget(Host& host, QWidget* parent)
     : QWidget(parent), d(std::make_unique<Private>(*this, host)) {
+  d->hintedPoints = d->FontSize();
   d->Watch();
 }
 
@@ -59,12 +71,8 @@ QByteArray FieldletWidget::saveState() const { return d->Save(); }
 
 bool FieldletWidget::restoreState(const QByteArray& state, QString* error) { return d->Restore(state, error); }
 
-// As QLineEdit's: seventeen characters of the text box's font wide, the text box high.
-QSize FieldletWidget::sizeHint() const {
-  const QWidget& box = d->textBox();
-  const QFontMetrics metrics(box.font());
-  return {metrics.horizontalAdvance(QLatin1Char('x')) * 17, box.sizeHint().height()};
-}
+// In the field's font at its size, wide enough for the caption (faces::FieldSize).
+QSize FieldletWidget::sizeHint() const { return d->PreferredSize(); }
 
 void FieldletWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);

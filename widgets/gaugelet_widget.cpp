@@ -1,16 +1,12 @@
-#include <QFontMetrics>
 #include <QPointer>
 #include <QResizeEvent>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 
 #include "gauge/gaugelet.h"
-#include "host/qtgui/colours.h"
-#include "host/stock_constituents.h"
 #include "widgets/core/gaugelet_face.h"
 #include "widgets/holder.h"
 
@@ -53,14 +49,8 @@ QByteArray GaugeletWidget::saveState() const { return d->Save(); }
 
 bool GaugeletWidget::restoreState(const QByteArray& state, QString* error) { return d->Restore(state, error); }
 
-// As QProgressBar's: seven lines of the percentage's font wide, one line and a margin high.
-QSize GaugeletWidget::sizeHint() const {
-  // The percentage's font as the label draws it, whether the bar draws the label or a QLabel does.
-  auto& label = d->control().Named<host::LabelConstituent>(gauge::kTextLabelName);
-  const QFontMetrics metrics(host::qtgui::FontFrom(label.font).resolve(d->control().font()));
-  const int line = std::max(9, metrics.height());
-  return {line * 7 + 6, metrics.height() + 8};
-}
+// In the percentage's font (faces::BarSize).
+QSize GaugeletWidget::sizeHint() const { return d->PreferredSize(); }
 QSize GaugeletWidget::minimumSizeHint() const { return kSmallest; }
 
 void GaugeletWidget::changeEvent(QEvent* event) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "host/qtgui/colours.h"
+#include "host/stock_constituents.h"
 #include "host/try_then_apply.h"
 #include "platform/classinfo.h"
 
@@ -115,6 +117,7 @@ void FaceHolder::Flush() {
     if (!alive) return;
     Notify(name);
   }
+  if (alive) Settled();
 }
 
 std::string FaceHolder::Save() const {
@@ -165,6 +168,13 @@ bool FaceHolder::Restore(std::string_view state, QString& why) {
   if (const auto refusal = TryThenApply(saved, scratch, apply))
     return fail(QString("the control refuses its saved properties: ") + QString::fromUtf8(refusal->error.what()));
   return restored || fail(QString());
+}
+
+QFont CaptionFont(const ControlDesign& design) {
+  for (const ConstituentDesign& c : design.constituents)
+    if (c.kind == ConstituentKind::Label)
+      if (const platform::Variant* font = c.Find("Font")) return FontFrom(FontOf(*font));
+  return QFont();
 }
 
 }  // namespace host::qtgui

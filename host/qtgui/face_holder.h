@@ -7,6 +7,7 @@
 //     call that changed it has returned.
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/design.h"
 #include "host/form.h"
 #include "host/form_file.h"
 #include "host/site.h"
@@ -71,6 +73,9 @@ class FaceHolder : public SiteListener {
   virtual void Notify(std::string_view) {}
   // Why a saved state that reads well is still refused; empty when it is not.
   virtual QString Refuses(const SavedControl&) const { return {}; }
+  // Called once the signals of a set, restore, change notice or event have fired: the face may
+  // take up what follows from the new state (its preferred size).
+  virtual void Settled() {}
 
   QObject& face() const { return face_; }
   SiteBase& site() const { return *site_; }
@@ -106,6 +111,10 @@ class FaceHolder : public SiteListener {
   std::vector<std::string> pending_;
   std::vector<std::pair<int, QVariant>> shown_;  // property index and value, as last signalled
 };
+
+// The font of a control's text at rest: that of its design's first label with a font, found by
+// kind, not by name; the application's font when it has none.
+QFont CaptionFont(const ControlDesign& design);
 
 // The holders of a host's controls, by control.
 template <class Control>

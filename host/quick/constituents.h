@@ -74,8 +74,9 @@ class QuickConstituent : public Kind, public QuickView {
 template <class Kind>
 class QuickEditor : public QuickConstituent<Kind> {
  public:
-  QuickEditor(QuickControl& owner, const ConstituentDesign& design, const char* kind, const char* qml)
-      : QuickConstituent<Kind>(owner, design), kind_(kind), qml_(qml) {}
+  // `kind` names its QML file (MakeItem).
+  QuickEditor(QuickControl& owner, const ConstituentDesign& design, const char* kind)
+      : QuickConstituent<Kind>(owner, design), kind_(kind) {}
 
   // The TextInput, made now if it was not yet.
   QQuickItem* input() {
@@ -87,7 +88,7 @@ class QuickEditor : public QuickConstituent<Kind> {
   void Focus() override { input()->forceActiveFocus(Qt::OtherFocusReason); }
   void Realize() final {
     if (this->item() != nullptr) return;
-    QQuickItem* made = MakeItem(this->owner_, kind_, qml_);
+    QQuickItem* made = MakeItem(this->owner_, kind_);
     // Owned as an item of the control, which deletes it, and not as its QObject: Qt Quick then
     // tells assistive technology nothing of the editor's focus as the face's; the control's
     // accessible object tells it, once (accessible.h).
@@ -105,7 +106,6 @@ class QuickEditor : public QuickConstituent<Kind> {
 
  private:
   const char* kind_;
-  const char* qml_;
 };
 
 // Whether the focus left a constituent for a place within the scene: a message box or a pop-up

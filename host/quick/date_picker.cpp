@@ -1,7 +1,9 @@
 #include "host/quick/date_picker.h"
 
+#include <QDate>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QQuickPaintedItem>
@@ -21,33 +23,9 @@ using platform::Variant;
 
 namespace {
 
-constexpr char kDatePickerQml[] = R"(
-import QtQuick
-Rectangle {
-    property alias input: input
-    property alias button: button
-    color: "white"
-    border.color: "#808080"
-    TextInput {
-        id: input
-        anchors { fill: parent; leftMargin: 2; rightMargin: parent.height }
-        verticalAlignment: TextInput.AlignVCenter
-        clip: true
-        selectByMouse: true
-    }
-    MouseArea {
-        id: button
-        anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
-        width: parent.height
-        Text { anchors.centerIn: parent; text: "\u25be" }
-    }
-}
-)";
-
 constexpr int kCell = 24;
 constexpr int kRows = 6;
 constexpr int kColumns = 7;
-const char16_t* const kWeekdays[] = {u"日", u"一", u"二", u"三", u"四", u"五", u"六"};
 
 // Calendar day arithmetic on serials: day 0 of date serials is a Saturday.
 int WeekdayOf(double serial) {
@@ -77,10 +55,13 @@ class CalendarItem : public QQuickPaintedItem {
     p->setBrush(Qt::white);
     p->drawRect(panel);
     p->setPen(Qt::black);
+    // The month and the days by their names in the application's locale.
+    const QLocale locale;
+    const QString month = locale.toString(QDate(year_, month_, 1), QStringLiteral("MMMM yyyy"));
     p->drawText(QRectF(panel.left(), panel.top(), panel.width(), kCell), Qt::AlignCenter,
-                QString("‹   %1-%2   ›").arg(year_).arg(month_, 2, 10, QChar('0')));
+                QString("‹   %1   ›").arg(month));
     for (int c = 0; c < kColumns; ++c)
-      p->drawText(Cell(-1, c), Qt::AlignCenter, QString::fromStdU16String(kWeekdays[c]));
+      p->drawText(Cell(-1, c), Qt::AlignCenter, locale.dayName(c == 0 ? 7 : c, QLocale::NarrowFormat));
     for (int i = 0; i < kRows * kColumns; ++i) {
       const double serial = First() + i;
       const platform::CivilDate c = platform::CivilFromSerial(serial);
@@ -182,7 +163,7 @@ class FieldFilter : public QObject {
 }  // namespace
 
 QuickDatePicker::QuickDatePicker(QuickControl& owner, const ConstituentDesign& design)
-    : QuickEditor(owner, design, "DatePicker", kDatePickerQml) {}
+    : QuickEditor(owner, design, "DatePicker") {}
 
 QuickDatePicker::~QuickDatePicker() { delete calendar_; }
 

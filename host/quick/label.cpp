@@ -22,16 +22,6 @@ using host::qtgui::FontFrom;
 
 namespace {
 
-// The caption, made when the label first has one. It takes no clicks: the label does.
-constexpr char kCaptionQml[] = R"(
-import QtQuick
-Text {
-    textFormat: Text.PlainText
-    verticalAlignment: Text.AlignTop
-    clip: true
-}
-)";
-
 // A rectangle node of the window that draws the item, made or kept; null where it draws nothing.
 QSGNode* RectangleNode(QQuickItem& item, QSGNode* old, const QRectF& rect, const QColor& colour) {
   if (rect.isEmpty() || !colour.isValid()) {
@@ -59,7 +49,9 @@ class LabelItem : public QQuickItem {
     back_ = back;
     if (caption_ == nullptr && label_.caption.empty()) return;
     if (caption_ == nullptr) {
-      caption_ = MakeItem(*this, "Caption", kCaptionQml);
+      // The caption (Caption.qml), made when the label first has one. It takes no clicks: the label
+      // does.
+      caption_ = MakeItem(*this, "Caption");
       caption_->setAcceptedMouseButtons(Qt::NoButton);
       caption_->setSize(size());
     }

@@ -26,8 +26,10 @@ const QColor kButtonFace(0xE4, 0xE4, 0xE4);
 // Covers its window: a dimmed veil that takes every click and key, with the panel in the middle.
 class DialogItem : public QQuickPaintedItem {
  public:
+  // Keeps its own copy of what the box shows: a dialog opened without waiting outlives the box.
   DialogItem(QQuickItem* parent, const MessageBox& box, std::function<void(int)> answered)
-      : QQuickPaintedItem(parent), box_(box), answered_(std::move(answered)) {
+      : QQuickPaintedItem(parent), box_(box.title(), box.text(), box.buttons()), answered_(std::move(answered)) {
+    setObjectName(QStringLiteral("messageBox"));
     setAcceptedMouseButtons(Qt::AllButtons);
     setAcceptHoverEvents(true);
     setFlag(ItemIsFocusScope);
@@ -50,6 +52,9 @@ class DialogItem : public QQuickPaintedItem {
     const qreal left = panel.center().x() - all / 2 + static_cast<qreal>(i) * (kButtonWidth + kMargin);
     return {left, panel.bottom() - kMargin - kButtonHeight, kButtonWidth, kButtonHeight};
   }
+
+  bool Shows(const QString& text) const { return box_.text() == text; }
+  void OnAnswer(std::function<void(int)> answered) { answered_ = std::move(answered); }
 
   void paint(QPainter* p) override {
     p->fillRect(boundingRect(), kDim);
@@ -99,9 +104,23 @@ class DialogItem : public QQuickPaintedItem {
   void keyReleaseEvent(QKeyEvent* e) override { e->accept(); }
 
  private:
-  const MessageBox& box_;
+  struct Shown {
+    QString title_, text_;
+    std::vector<MessageBox::Button> buttons_;
+    const QString& title() const { return title_; }
+    const QString& text() const { return text_; }
+    const std::vector<MessageBox::Button>& buttons() const { return buttons_; }
+  } box_;
   std::function<void(int)> answered_;
 };
+
+// Sizes the dialog to its window, whatever the window's size becomes.
+void FitToWindow(QQuickItem* dialog, QQuickWindow* window) {
+  const auto fit = [dialog, window] { dialog->setSize(window->size()); };
+  fit();
+  QObject::connect(window, &QWindow::widthChanged, dialog, fit);
+  QObject::connect(window, &QWindow::heightChanged, dialog, fit);
+}
 
 }  // namespace
 
@@ -113,6 +132,27 @@ MessageBox::~MessageBox() { delete item_; }
 void MessageBox::answer(int value) {
   answer_ = value;
   if (quit_) quit_();
+}
+
+QQuickWindow* MessageBox::window() const { return over_ != nullptr ? over_->window() : nullptr; }
+
+bool MessageBox::open() {
+  QQuickWindow* window = this->window();
+  if (window == nullptr) return false;
+  // One such box at a time in a window: the same refusal again adds nothing to what the user sees.
+  for (QQuickItem* child : window->contentItem()->childItems())
+    if (auto* shown = dynamic_cast<DialogItem*>(child); shown != nullptr && shown->isVisible() && shown->Shows(text_))
+      return true;
+  QPointer<QQuickItem> focusBefore = window->activeFocusItem();
+  auto* dialog = new DialogItem(window->contentItem(), *this, {});
+  dialog->OnAnswer([dialog, focusBefore](int) {
+    dialog->setVisible(false);
+    dialog->deleteLater();
+    if (focusBefore != nullptr) focusBefore->forceActiveFocus(Qt::PopupFocusReason);
+  });
+  FitToWindow(dialog, window);
+  dialog->forceActiveFocus(Qt::PopupFocusReason);
+  return true;
 }
 
 int MessageBox::exec() {
@@ -127,10 +167,7 @@ int MessageBox::exec() {
   QPointer<QQuickItem> focusBefore = window->activeFocusItem();
   auto* dialog = new DialogItem(window->contentItem(), *this, [this](int value) { answer(value); });
   item_ = dialog;
-  const auto fit = [dialog, window] { dialog->setSize(window->size()); };
-  fit();
-  const QMetaObject::Connection resized = QObject::connect(window, &QWindow::widthChanged, dialog, fit);
-  const QMetaObject::Connection resizedToo = QObject::connect(window, &QWindow::heightChanged, dialog, fit);
+  FitToWindow(dialog, window);
   if (!window->isVisible()) window->show();
   dialog->forceActiveFocus(Qt::PopupFocusReason);
 
@@ -144,8 +181,6 @@ int MessageBox::exec() {
   if (!answer_) loop.exec(QEventLoop::DialogExec);
   quit_ = nullptr;
   QObject::disconnect(gone);
-  QObject::disconnect(resized);
-  QObject::disconnect(resizedToo);
   delete item_;
   if (focusBefore != nullptr) focusBefore->forceActiveFocus(Qt::PopupFocusReason);
   ownWindow_.reset();

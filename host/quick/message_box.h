@@ -1,7 +1,8 @@
-// A message box of the Qt Quick host: a modal dialog drawn in the window of the control that asked
-// for it. While it is open it covers the whole window, dimmed, and takes every click and key, so
+// A message box of the Qt Quick host: a dialog drawn in the window of the control that asked for
+// it. While it is open it covers the whole window, dimmed, and takes every click and key, so
 // nothing else in that window can be used. A click on a button, Return (the first button) or
-// Escape (the last) answers it. A control in no window gets a small window of its own.
+// Escape (the last) answers it. exec() waits for the answer (a control in no window gets a small
+// window of its own); open() shows it and returns at once.
 #pragma once
 
 #include <QPointer>
@@ -35,6 +36,12 @@ class MessageBox {
   // Shows the dialog and returns once it is answered, with the answer. Events go on being
   // handled meanwhile, as in any modal dialog.
   int exec();
+  // Shows the dialog in the control's window and returns at once; it goes when answered, and its
+  // answer goes nowhere. Not while the same text is shown there already. False, showing nothing,
+  // when the control is in no window.
+  bool open();
+  QQuickItem* over() const { return over_; }
+  QQuickWindow* window() const;
   // Closes the shown dialog with this answer; before exec(), exec() returns it at once.
   void answer(int value);
   // The dialog's item while it is shown; null otherwise.

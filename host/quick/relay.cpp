@@ -43,16 +43,16 @@ void OnChange(QObject* sender, const char* property, std::function<void()> call)
   Connect(sender, meta->property(meta->indexOfProperty(property)).notifySignal(), std::move(call));
 }
 
-QQuickItem* MakeItem(QQuickItem& parent, const char* name, const char* qml) {
+QQuickItem* MakeItem(QQuickItem& parent, const char* name) {
   QQmlEngine* engine = EngineOf(&parent);
   if (engine == nullptr) engine = EngineOf(parent.parentItem());
   if (engine == nullptr) engine = &OwnEngine();
   auto* component = engine->findChild<QQmlComponent*>(name, Qt::FindDirectChildrenOnly);
   if (component == nullptr) {
-    component = new QQmlComponent(engine, engine);
+    // A resource loads and compiles at once, and its warnings name a file one can open.
+    component = new QQmlComponent(engine, QUrl(QString("qrc:/desklets/host/quick/%1.qml").arg(name)),
+                                  QQmlComponent::PreferSynchronous, engine);
     component->setObjectName(name);
-    // A local file's address compiles at once; nothing is read from it.
-    component->setData(qml, QUrl::fromLocalFile(QString("/desklets/host/quick/%1.qml").arg(name)));
   }
   QObject* made = component->create(engine->rootContext());
   auto* item = qobject_cast<QQuickItem*>(made);

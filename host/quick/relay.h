@@ -28,8 +28,9 @@ void OnSignal(QObject* sender, const char* signature, std::function<void()> call
 // Calls `call` whenever the property of that name of `sender` changes.
 void OnChange(QObject* sender, const char* property, std::function<void()> call);
 
-// An item made from QML text, as a child of `parent`, by the engine of the scene `parent` is in,
-// or the process's own when it is in none. `name` names the component once per engine.
-QQuickItem* MakeItem(QQuickItem& parent, const char* name, const char* qml);
+// An item made from the host's QML file of that name (qrc:/desklets/host/quick/<name>.qml, from
+// host/quick/qml), as a child of `parent`, by the engine of the scene `parent` is in, or the
+// process's own when it is in none; the component is compiled once per engine.
+QQuickItem* MakeItem(QQuickItem& parent, const char* name);
 
 }  // namespace host::quick

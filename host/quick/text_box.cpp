@@ -14,20 +14,6 @@ namespace host::quick {
 
 namespace {
 
-constexpr char kTextBoxQml[] = R"(
-import QtQuick
-Rectangle {
-    property alias input: input
-    TextInput {
-        id: input
-        anchors.fill: parent
-        verticalAlignment: TextInput.AlignVCenter
-        clip: true
-        selectByMouse: true
-    }
-}
-)";
-
 // Sits before the TextInput: the key sequence of the shared text box, the double click and the
 // focus leaving.
 class InputFilter : public QObject {
@@ -91,7 +77,7 @@ class InputFilter : public QObject {
 }  // namespace
 
 QuickTextBox::QuickTextBox(QuickControl& owner, const ConstituentDesign& design)
-    : QuickEditor(owner, design, "TextBox", kTextBoxQml) {}
+    : QuickEditor(owner, design, "TextBox") {}
 
 void QuickTextBox::Made(QQuickItem&) {
   ShowText();

@@ -29,12 +29,18 @@ TestCase {
     SignalSpy { id: dateSpy; signalName: "dateChanged" }
     SignalSpy { id: finishedSpy; signalName: "editingFinished" }
     SignalSpy { id: keyUpSpy; signalName: "keyUp" }
+    SignalSpy { id: lockedSpy; signalName: "lockedChanged" }
+    SignalSpy { id: acceptedSpy; signalName: "accepted" }
+    readonly property var allSpies: [captionSpy, textSpy, fontSpy, dataTypeSpy, dateSpy, finishedSpy, keyUpSpy,
+                                     lockedSpy, acceptedSpy]
 
     function makeField() {
-        const field = createTemporaryObject(fieldComponent, root)
-        for (const spy of [captionSpy, textSpy, fontSpy, dataTypeSpy, dateSpy, finishedSpy, keyUpSpy]) {
-            spy.clear()
+        return watch(createTemporaryObject(fieldComponent, root))
+    }
+    function watch(field) {
+        for (const spy of allSpies) {
             spy.target = field
+            spy.clear()
         }
         errors = []
         return field
@@ -55,8 +61,9 @@ TestCase {
         field.fontSize = 12
         field.text = "abc"
         compare([captionSpy.count, fontSpy.count, textSpy.count], [1, 1, 1])
-        compare(textSpy.signalArguments[0][0], "abc")
-        compare(field.fontSize, 12)
+        for (const spy of [captionSpy, fontSpy, textSpy])
+            compare(spy.signalArguments[0].length, 0, spy.signalName + " carries no argument")
+        compare([field.caption, field.fontSize, field.text], ["Name", 12, "abc"])
     }
 
     // A refused set changes nothing and emits nothing; the refusal reaches DeskletsHost.error.
@@ -201,5 +208,126 @@ TestCase {
     function test_accessible() {
         const field = makeField()
         compare(field.Accessible.role, Accessible.EditableText)
+    }
+
+    // A declaration is taken once the field is complete, in the order a form sets it (the date,
+    // the data type, then the caption and text), whatever order it was written in; a declared value
+    // the field refuses is refused once.
+    function test_declarationOrders_data() {
+        return [
+            { tag: "a caption, then the date type", decl: 'caption: "Name"; dataType: FieldletItem.Date', caption: "Name", errors: [] },
+            { tag: "the date type, then a caption", decl: 'dataType: FieldletItem.Date; caption: "Name"', caption: "Name", errors: [] },
+            { tag: "the date type, then the date", decl: 'dataType: FieldletItem.Date; date: "2021-03-04"', caption: "2021-03-04", errors: [] },
+            { tag: "the date, then the date type", decl: 'date: "2021-03-04"; dataType: FieldletItem.Date', caption: "2021-03-04", errors: [] },
+            { tag: "a caption and text, then the text type", decl: 'caption: "c"; text: "t"; dataType: FieldletItem.Text', caption: "c", text: "t", errors: [] },
+            { tag: "a refused font size among others", decl: 'fontSize: 0; caption: "x"; locked: true', caption: "x", errors: ["setFontSize 380"] },
+        ]
+    }
+    function test_declarationOrders(row) {
+        errors = []
+        const field = Qt.createQmlObject("import Desklets; Fieldlet { " + row.decl + " }", root)
+        compare(field.caption, row.caption)
+        compare(field.text, row.text === undefined ? "" : row.text)
+        compare(errors, row.errors)
+        field.destroy()
+    }
+
+    // A binding evaluated again to the value the field has runs no let: the text type set again
+    // does not clear the caption and text, and no signal fires.
+    property int tick: 0
+    Component {
+        id: boundFieldComponent
+        Fieldlet {
+            caption: "c"
+            text: "t"
+            dataType: root.tick >= 0 ? FieldletItem.Text : FieldletItem.Date
+            fontSize: root.tick >= 0 ? 12 : 13
+            locked: root.tick < 0
+            date: root.tick >= 0 ? new Date(2020, 0, 2) : new Date(2020, 0, 3)
+            backColor: root.tick >= 0 ? "#102030" : "#000000"
+        }
+    }
+    function test_sameValueBindings() {
+        const field = watch(createTemporaryObject(boundFieldComponent, root))
+        compare([field.caption, field.text, field.fontSize], ["c", "t", 12])
+        root.tick += 1
+        compare([field.caption, field.text, field.fontSize, field.locked], ["c", "t", 12, false])
+        compare(field.date, new Date(2020, 0, 2))
+        for (const spy of allSpies)
+            compare(spy.count, 0, spy.signalName)
+        compare(errors, [])
+    }
+
+    // editingFinished once an open editor closes, not when it opens, however it was opened.
+    function test_editingFinishedWhenTheEditorCloses_data() {
+        return [
+            { tag: "text box opened by a click", date: false, open: (field) => mouseClick(field, 20, 12) },
+            { tag: "text box opened by the focus", date: false, open: (field) => field.forceActiveFocus() },
+            { tag: "date picker opened by a click", date: true, open: (field) => mouseClick(field, 20, 12) },
+            { tag: "date picker opened by the focus", date: true, open: (field) => field.forceActiveFocus() },
+        ]
+    }
+    function test_editingFinishedWhenTheEditorCloses(row) {
+        const field = makeField()
+        if (row.date) field.dataType = FieldletItem.Date
+        row.open(field)
+        verify(field.activeFocus, "an editor is open")
+        compare(finishedSpy.count, 0)
+        elsewhere.forceActiveFocus()
+        compare(finishedSpy.count, 1)
+        row.open(field)
+        elsewhere.forceActiveFocus()
+        compare(finishedSpy.count, 2)
+    }
+
+    // Return in the text box emits accepted, then editingFinished, as TextField's; the editor stays
+    // open, and its closing is one more editingFinished. A Return the keyPress handlers drop is no
+    // Return.
+    function test_returnAccepts_data() {
+        return [
+            { tag: "Return", change: (k) => k, accepted: 1, text: "ab" },
+            { tag: "Return dropped by the handler", change: (k) => k === 13 ? 0 : k, accepted: 0, text: "ab" },
+        ]
+    }
+    function test_returnAccepts(row) {
+        const field = makeField()
+        const order = []
+        const handler = (event) => { event.key = row.change(event.key) }
+        const onAccepted = () => order.push("accepted")
+        const onFinished = () => order.push("editingFinished")
+        field.keyPress.connect(handler)
+        field.accepted.connect(onAccepted)
+        field.editingFinished.connect(onFinished)
+        mouseClick(field, 20, 12)
+        keyClick(Qt.Key_A)
+        keyClick(Qt.Key_B)
+        keyClick(Qt.Key_Return)
+        compare(field.text, row.text)
+        compare(acceptedSpy.count, row.accepted)
+        compare(order, row.accepted ? ["accepted", "editingFinished"] : [])
+        verify(field.activeFocus, "the editor stays open")
+        elsewhere.forceActiveFocus()
+        compare(finishedSpy.count, row.accepted + 1)
+    }
+
+    // The implicit size follows the font size and the caption: the caption, two pixels down, clears
+    // the underline one pixel above the bottom edge at every size.
+    FontMetrics { id: metrics; font.family: "宋体" }
+    function test_implicitSizeFollowsTheFont() {
+        const field = makeField()
+        let last = { w: 0, h: 0 }
+        for (const points of [9, 14, 30, 72]) {
+            field.fontSize = points
+            metrics.font.pointSize = points
+            verify(field.implicitHeight >= 2 + metrics.height + 1, points + " points: " + field.implicitHeight
+                   + " for a line of " + metrics.height)
+            verify(field.implicitHeight > last.h, points + " points")
+            verify(field.implicitWidth > last.w, points + " points")
+            last = { w: field.implicitWidth, h: field.implicitHeight }
+        }
+        field.fontSize = 9
+        const narrow = field.implicitWidth
+        field.caption = "W".repeat(60)
+        verify(field.implicitWidth > narrow)
     }
 }

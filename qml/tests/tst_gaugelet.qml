@@ -74,15 +74,62 @@ TestCase {
         if (row.text !== undefined) compare(bar.text, row.text)
     }
 
-    // A set to the value the bar has changes nothing: no signal.
+    // A set to the value the bar has changes nothing: no signal. A change signal carries no
+    // argument, as Qt Quick's do.
     function test_signalOncePerChange() {
         const bar = makeBar()
         bar.value = 40
         bar.value = 40
         compare(valueSpy.count, 1)
-        compare(valueSpy.signalArguments[0][0], 40)
+        compare(valueSpy.signalArguments[0].length, 0)
+        compare(bar.value, 40)
         compare(textSpy.count, 1)
-        compare(textSpy.signalArguments[0][0], "40%")
+        compare(textSpy.signalArguments[0].length, 0)
+        compare(bar.text, "40%")
+    }
+
+    // A declaration is taken as a whole once the bar is complete: any order of a state the rules
+    // allow gives that state with no message box; a state they refuse is one "无效的值", and the
+    // bar stays as it was made. Bound values count as declared ones.
+    property int declaredMaximum: 200
+    function test_declarationOrders_data() {
+        return [
+            { tag: "maximum, then a value above the default maximum", decl: "maximum: 200; value: 150", state: [200, 0, 150] },
+            { tag: "the value, then the maximum", decl: "value: 150; maximum: 200", state: [200, 0, 150] },
+            { tag: "a bound maximum, then the value", decl: "maximum: root.declaredMaximum; value: 150", state: [200, 0, 150] },
+            { tag: "minimum above the default maximum, maximum after it", decl: "minimum: 500; maximum: 1000; value: 700", state: [1000, 500, 700] },
+            { tag: "value, minimum, maximum", decl: "value: 700; minimum: 500; maximum: 1000", state: [1000, 500, 700] },
+            { tag: "a lower maximum, then the minimum", decl: "maximum: 10; minimum: 5; value: 5", state: [10, 5, 5] },
+            { tag: "the same values as made", decl: "maximum: 100; minimum: 0; value: 0", state: [100, 0, 0] },
+            { tag: "a minimum alone above the value made", decl: "minimum: 20", state: [100, 20, 0] },
+            { tag: "refused: the value above the maximum", decl: "maximum: 50; value: 150", state: [100, 0, 0], refused: true },
+            { tag: "refused: the minimum above the maximum", decl: "minimum: 20; maximum: 10", state: [100, 0, 0], refused: true },
+            { tag: "refused: no maximum", decl: "maximum: 0; value: 0", state: [100, 0, 0], refused: true },
+            { tag: "refused: the value below the minimum", decl: "value: 5; minimum: 10", state: [100, 0, 0], refused: true },
+        ]
+    }
+    function test_declarationOrders(row) {
+        boxes = []
+        const bar = Qt.createQmlObject("import Desklets; Gaugelet { " + row.decl + " }", root)
+        compare([bar.maximum, bar.minimum, bar.value], row.state)
+        compare(boxes, row.refused ? ["无效的值"] : [])
+        bar.destroy()
+    }
+
+    // A binding evaluated again to the value the bar has runs no let: no signal, no message box.
+    property int tick: 0
+    Component {
+        id: boundBarComponent
+        Gaugelet { maximum: root.tick >= 0 ? 50 : 60; value: root.tick >= 0 ? 40 : 30 }
+    }
+    function test_sameValueBindings() {
+        const bar = createTemporaryObject(boundBarComponent, root)
+        for (const spy of [valueSpy, minimumSpy, maximumSpy, textSpy]) { spy.clear(); spy.target = bar }
+        boxes = []
+        root.tick += 1
+        compare([bar.maximum, bar.value, bar.text], [50, 40, "80%"])
+        compare([valueSpy.count, maximumSpy.count, textSpy.count], [0, 0, 0])
+        compare(boxes, [])
     }
 
     function test_setRangeInEitherOrder() {

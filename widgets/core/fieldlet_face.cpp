@@ -1,5 +1,8 @@
 #include "widgets/core/fieldlet_face.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <string>
 
 #include "host/form_file.h"
@@ -37,6 +40,12 @@ bool Fits(const host::qtgui::FaceHolder& holder, std::string_view where, const Q
       where, platform::RuntimeError(platform::kInvalidPropertyValue, "Invalid property value: longer than " +
                                                                          std::to_string(kLongestText) + " characters"));
   return false;
+}
+
+QSize FieldSize(const QFont& font, const QString& caption) {
+  const QFontMetrics metrics(font);
+  const int characters = metrics.horizontalAdvance(QLatin1Char('x')) * 17;
+  return {std::max(characters, metrics.horizontalAdvance(caption) + 4), metrics.height() + 6};
 }
 
 }  // namespace desklets::faces

@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QDate>
+#include <QFont>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +22,10 @@
 namespace desklets::faces {
 
 inline constexpr std::int32_t kDataTypeText = 0, kDataTypeDate = 1;
-// Not a change notice of the control: an open editor closed.
+// Not change notices of the control: an open editor closed; Return was typed into the text box.
 inline constexpr std::string_view kEditorClosed = "editingFinished";
+inline constexpr std::string_view kReturnTyped = "accepted";
+inline constexpr char16_t kReturnKey = 13;
 
 // The date the picker gives as text in the host's short-date format.
 QDate DateOf(const platform::BStr& text, const platform::Locale& locale);
@@ -33,6 +37,10 @@ int TypedKey(const platform::Variant& keyAscii);
 // Whether a caption or text fits a saved state; a longer one is refused as the control refuses a
 // value: error 380 of `where` through the holder, nothing changed.
 bool Fits(const host::qtgui::FaceHolder& holder, std::string_view where, const QString& value);
+// A field's preferred size in its font with this caption: as QLineEdit's, seventeen characters
+// wide (the caption's width where that is wider), one line and a margin high, so that the
+// caption, which sits two pixels down, clears the underline one pixel above the bottom edge.
+QSize FieldSize(const QFont& font, const QString& caption);
 
 template <class Holder>
 class FieldletFace : public Holder {
@@ -62,35 +70,53 @@ class FieldletFace : public Holder {
         "backColor", [&] { return host::qtgui::ColorOf(field().BackColor(), palette); }, QColor());
   }
   bool IsText() const { return field().DataType() == kDataTypeText; }
+  // The caption's and the text box's font: the design's, at the field's size.
+  QFont Font() const {
+    QFont font = host::qtgui::CaptionFont(field().Design());
+    if (const int points = FontSize(); points > 0) font.setPointSize(points);
+    return font;
+  }
+  QSize PreferredSize() const { return FieldSize(Font(), Caption()); }
   QDate Date() const {
     return this->Get(
         "date", [this] { return DateOf(field().setDate(), this->site().Locale()); }, QDate());
   }
 
+  // A set to the value the field has changes nothing and notifies nothing, as Qt's setters do: the
+  // field's let is not run (a data type set again would clear the caption and text).
   void SetCaption(const QString& caption) {
-    if (Fits(*this, "setCaption", caption)) this->Set("setCaption", [&] { field().Caption(caption.toStdU16String()); });
+    if (caption != Caption() && Fits(*this, "setCaption", caption))
+      this->Set("setCaption", [&] { field().Caption(caption.toStdU16String()); });
   }
   void SetText(const QString& text) {
-    if (Fits(*this, "setText", text)) this->Set("setText", [&] { field().Text(text.toStdU16String()); });
+    if (text != Text() && Fits(*this, "setText", text))
+      this->Set("setText", [&] { field().Text(text.toStdU16String()); });
   }
   void SetFontSize(int points) {
-    this->Set("setFontSize", [&] { field().FontSize(points); });
+    if (points != FontSize()) this->Set("setFontSize", [&] { field().FontSize(points); });
   }
   void SetLocked(bool locked) {
-    this->Set("setLocked", [&] { field().Locked(locked ? platform::kTrue : platform::kFalse); });
+    if (locked != Locked())
+      this->Set("setLocked", [&] { field().Locked(locked ? platform::kTrue : platform::kFalse); });
   }
+  // The same colour value, not one that looks the same: a system colour set to the colour it now
+  // stands for becomes that fixed colour.
   void SetBackColor(const QColor& color) {
     if (!color.isValid()) {
       this->Report("setBackColor", platform::RuntimeError(platform::kInvalidPropertyValue, "Invalid colour"));
       return;
     }
-    this->Set("setBackColor", [&] { field().BackColor(host::qtgui::ValueOf(color)); });
+    const std::int32_t value = host::qtgui::ValueOf(color);
+    if (value != this->Get(
+                     "backColor", [this] { return field().BackColor(); }, value))
+      this->Set("setBackColor", [&] { field().BackColor(value); });
   }
   void SetDataType(bool text) {
-    this->Set("setDataType", [&] { field().DataType(text ? kDataTypeText : kDataTypeDate); });
+    if (text != IsText()) this->Set("setDataType", [&] { field().DataType(text ? kDataTypeText : kDataTypeDate); });
   }
   // An invalid QDate becomes the empty text, which the picker refuses with error 380.
   void SetDate(const QDate& date) {
+    if (date.isValid() && date == Date()) return;
     this->Set("setDate", [&] {
       field().setDate(date.toString(Qt::ISODate).toStdU16String());
       // A date field shows its new date at once (the control's setDate leaves the caption alone),
@@ -107,6 +133,7 @@ class FieldletFace : public Holder {
   void EditorClosed(std::string_view) override { this->PropertyChanged(kEditorClosed); }
   void Notify(std::string_view name) override {
     if (name == kEditorClosed) EditingFinished();
+    else if (name == kReturnTyped) ReturnTyped();
   }
   void Event(std::int32_t dispid, host::ByRefArgs args) override {
     switch (dispid) {
@@ -114,7 +141,9 @@ class FieldletFace : public Holder {
       case field::kEventDoubleClick: DoubleClicked(); break;
       case field::kEventKeyPress: {
         const int typed = TypedKey(*args[0]);
-        LeaveKey(*args[0], typed, KeyPress(typed));
+        const int left = KeyPress(typed);
+        LeaveKey(*args[0], typed, left);
+        if (left == kReturnKey) this->PropertyChanged(kReturnTyped);
         break;
       }
       case field::kEventKeyUp: KeyUp(platform::ToLong(*args[0]), platform::ToLong(*args[1])); break;
@@ -129,6 +158,8 @@ class FieldletFace : public Holder {
   virtual int KeyPress(int typed) = 0;  // the key the handlers left
   virtual void KeyUp(int keyCode, int shift) = 0;
   virtual void EditingFinished() = 0;
+  // Return typed into the text box and left by the KeyPress handlers; nothing unless a face says.
+  virtual void ReturnTyped() {}
 };
 
 }  // namespace desklets::faces

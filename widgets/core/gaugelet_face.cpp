@@ -1,6 +1,9 @@
 #include "widgets/core/gaugelet_face.h"
 
+#include <QFontMetrics>
 #include <QPointer>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdint>
@@ -49,6 +52,12 @@ QString RefusedBarState(const host::SavedControl& saved) {
   return {};
 }
 
+QSize BarSize(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int line = std::max(9, metrics.height());
+  return {line * 7 + 6, metrics.height() + 8};
+}
+
 void ApplyBarRange(host::qtgui::FaceHolder& holder, gauge::Gaugelet& bar, int minimum, int maximum) {
   if (!gauge::IsRange(minimum, maximum)) {
     holder.site().MsgBox(gauge::kInvalidValue, host::kMsgBoxOkOnly);
@@ -56,11 +65,34 @@ void ApplyBarRange(host::qtgui::FaceHolder& holder, gauge::Gaugelet& bar, int mi
   }
   const QPointer<QObject> alive(&holder.face());
   const bool minimumFirst = gauge::AcceptsMin(minimum, bar.Max());
-  if (minimumFirst) bar.Min(minimum);
-  else bar.Max(maximum);
+  const auto setMin = [&] {
+    if (minimum != bar.Min()) bar.Min(minimum);
+  };
+  const auto setMax = [&] {
+    if (maximum != bar.Max()) bar.Max(maximum);
+  };
+  if (minimumFirst) setMin();
+  else setMax();
   if (!alive) return;  // deleted by a DoEvents handler
-  if (minimumFirst) bar.Max(maximum);
-  else bar.Min(minimum);
+  if (minimumFirst) setMax();
+  else setMin();
+}
+
+void ApplyBarState(host::qtgui::FaceHolder& holder, gauge::Gaugelet& bar, std::optional<int> minimum,
+                   std::optional<int> maximum, std::optional<int> value) {
+  const int max = maximum.value_or(bar.Max()), min = minimum.value_or(bar.Min());
+  const bool allowed = (!maximum || gauge::AcceptsMax(max)) && (!minimum || gauge::AcceptsMin(min, max)) &&
+                       (!value || gauge::AcceptsValue(*value, min, max));
+  if (!allowed) {
+    holder.site().MsgBox(gauge::kInvalidValue, host::kMsgBoxOkOnly);
+    return;
+  }
+  const QPointer<QObject> alive(&holder.face());
+  // Each end alone is accepted as it is: the minimum below the maximum it keeps, any maximum.
+  if (minimum && maximum) ApplyBarRange(holder, bar, min, max);
+  else if (minimum && min != bar.Min()) bar.Min(min);
+  else if (maximum && max != bar.Max()) bar.Max(max);
+  if (alive && value && *value != bar.Value()) bar.Value(*value);
 }
 
 }  // namespace desklets::faces

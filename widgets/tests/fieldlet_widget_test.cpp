@@ -2,6 +2,7 @@
 // as signals, the date, saved state, accessibility.
 #include <QAccessible>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QStyle>
@@ -71,15 +72,43 @@ TEST_F(FieldletWidgetTest, SetTextNotifiesOnceThroughTheChangeEvent) {
   EXPECT_EQ(changed.count(), 1);
 }
 
+// A change of the data type to Text clears the caption and the text; to Date it shows the date. A
+// set to the data type the field has changes nothing (a fault: the text type set again on a text
+// field cleared what it showed, as a QML binding evaluated again did at start).
 TEST_F(FieldletWidgetTest, DataTypeTextClearsCaptionAndTextAndDateShowsTheDate) {
   field->setCaption("name");
   field->setText("typed");
   field->setDataType(FieldletWidget::Text);
-  EXPECT_EQ(field->caption(), "");
-  EXPECT_EQ(field->text(), "");
+  EXPECT_EQ(field->caption(), "name");
+  EXPECT_EQ(field->text(), "typed");
   field->setDate(QDate(2024, 5, 1));
   field->setDataType(FieldletWidget::Date);
   EXPECT_EQ(field->caption(), "5/1/2024");  // in the host's locale
+  field->setDataType(FieldletWidget::Text);
+  EXPECT_EQ(field->caption(), "");
+  EXPECT_EQ(field->text(), "");
+}
+
+// The preferred size follows the font size and the caption (a fault: every size gave the hint of
+// the 9-point text box, so a 14-point caption was cut by its own underline). The caption sits two
+// pixels down and the underline one pixel above the bottom edge: a line of the font fits between.
+TEST_F(FieldletWidgetTest, SizeHintFollowsTheFontSizeAndTheCaption) {
+  QSize last;
+  for (const int points : {9, 14, 30, 72}) {
+    field->setFontSize(points);
+    const QSize hint = field->sizeHint();
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSize(points);
+    EXPECT_GE(hint.height(), 2 + QFontMetrics(font).height() + 1) << points << " points";
+    EXPECT_GT(hint.height(), last.height()) << points << " points";
+    EXPECT_GT(hint.width(), last.width()) << points << " points";
+    last = hint;
+  }
+  field->setFontSize(9);
+  const QSize shortCaption = field->sizeHint();
+  field->setCaption(QString(60, QChar('W')));
+  EXPECT_GT(field->sizeHint().width(), shortCaption.width());
+  EXPECT_EQ(field->sizeHint().height(), shortCaption.height());
 }
 
 TEST_F(FieldletWidgetTest, DateRoundTrips) {
@@ -251,10 +280,12 @@ TEST_F(FieldletWidgetTest, CaptionChangedFollowsEveryChangeOfTheCaption) {
   QObject::connect(field, &FieldletWidget::captionChanged, [&](const QString& c) { told << c; });
   field->setCaption("Name");
   field->setCaption("Name");
-  field->setDataType(FieldletWidget::Text);  // clears it
+  field->setDataType(FieldletWidget::Text);  // the data type it has: no change
   field->setDate(QDate(2024, 5, 1));
   field->setDataType(FieldletWidget::Date);  // shows the date
-  EXPECT_EQ(told, (QStringList{"Name", "", "5/1/2024"}));
+  field->setDataType(FieldletWidget::Text);  // clears it
+  field->setDataType(FieldletWidget::Date);
+  EXPECT_EQ(told, (QStringList{"Name", "5/1/2024", "", "5/1/2024"}));
 
   // The calendar closing writes the picker's date into the caption.
   field->setCaption("stale");

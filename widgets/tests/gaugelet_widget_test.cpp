@@ -58,11 +58,15 @@ TEST_F(GaugeletWidgetTest, AcceptedSetsNotifyOnceWithTheNewValue) {
 
 // The control takes a set of the value it has like any other (it refreshes and yields); the
 // property did not change, and its signal does not fire.
+// A set to the value the bar has changes nothing and runs no let: no signal, no DoEvents.
 TEST_F(GaugeletWidgetTest, SetOfTheSameValueSignalsNothing) {
   bar.setValue(40);
   bar.setValue(40);
+  bar.setMaximum(100);
+  bar.setMinimum(0);
+  bar.setRange(0, 100);
   EXPECT_EQ(valueSpy.count(), 1);
-  EXPECT_EQ(doEvents, 2);
+  EXPECT_EQ(doEvents, 1);
 }
 
 TEST_F(GaugeletWidgetTest, PropertiesGoThroughTheMetaObject) {

@@ -131,9 +131,9 @@ Window {
                     onKeyUp: (keyCode, shift) => window.addLog(`name: keyUp keyCode ${keyCode}, shift ${shift}`)
                     // The application's own handler: the caption follows what is typed, so the label
                     // shows the name once the text box closes.
-                    onTextChanged: (typed) => {
-                        caption = typed === "" ? window.namePrompt : typed
-                        window.addLog(`name: textChanged, the text is now "${typed}"`)
+                    onTextChanged: {
+                        caption = text === "" ? window.namePrompt : text
+                        window.addLog(`name: textChanged, the text is now "${text}"`)
                     }
                     onEditingFinished: window.addLog("name: editingFinished")
                     onDoubleClicked: window.addLog("name: doubleClicked")

@@ -74,6 +74,7 @@ QQuickItem& QuickDemo::Item(const char* name) const {
 
 void QuickDemo::SetBarValue(int value, const QString& how) {
   QMetaObject::invokeMethod(root_.get(), "setBarValue", Q_ARG(QVariant, value), Q_ARG(QVariant, how));
+  AnswerShownBoxes();
 }
 
 void QuickDemo::Click(QQuickItem& item) {
@@ -95,8 +96,15 @@ void QuickDemo::boxCameUp(QObject* box, const QString& doing) {
   if (!onItsOwn_) return;
   const QList<int> answers = box->property("answers").value<QList<int>>();
   boxes_.back().answer = answers.isEmpty() ? QString("nothing") : AnswerName(answers.front());
-  // The dialog comes up once this handler returns; the box's own event loop then runs this.
-  QTimer::singleShot(0, this, [this, index = boxes_.size() - 1] { PictureAndAnswer(index); });
+  // The dialog comes up once this handler returns, and stays while the set that asked for it
+  // returns: it is answered when the set has returned (SetBarValue), or at the next pass of the
+  // event loop for a set the window made.
+  unanswered_.push_back(boxes_.size() - 1);
+  QTimer::singleShot(0, this, [this] { AnswerShownBoxes(); });
+}
+
+void QuickDemo::AnswerShownBoxes() {
+  for (const std::size_t index : std::exchange(unanswered_, {})) PictureAndAnswer(index);
 }
 
 void QuickDemo::PictureAndAnswer(std::size_t index) {

@@ -60,6 +60,7 @@ class QuickDemo : public QObject {
 
  private:
   void PictureAndAnswer(std::size_t index);
+  void AnswerShownBoxes();
   QString FieldShows(const char* name) const;
 
   QQmlEngine engine_;
@@ -67,6 +68,7 @@ class QuickDemo : public QObject {
   std::unique_ptr<QObject> root_;
   bool onItsOwn_ = false;
   std::vector<ShownBox> boxes_;
+  std::vector<std::size_t> unanswered_;  // boxes whose dialog is shown, to picture and answer
 };
 
 // A sample of what a user does on the Qt Quick window, as on the Widgets window: a refused value,

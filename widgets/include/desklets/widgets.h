@@ -190,6 +190,8 @@ class DESKLETS_EXPORT FieldletWidget : public QWidget {
   // the field refuses changes nothing and returns false, with the reason in `error` when given.
   bool restoreState(const QByteArray& state, QString* error = nullptr);
 
+  // As QLineEdit's, in the field's font at its size: seventeen characters wide, or the caption's
+  // width where that is wider; one line high.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
