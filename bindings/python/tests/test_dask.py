@@ -1,14 +1,20 @@
 """sealtext.dask on a LocalCluster of two worker processes on 127.0.0.1."""
 
 import concurrent.futures
+import json
 import os
+import pathlib
 import random
 import re
 import resource
 import shutil
 import signal
+import stat
 import subprocess
 import sys
+import tempfile
+import threading
+import time
 import uuid
 
 import cloudpickle
@@ -82,13 +88,13 @@ def test_the_local_workers_reuse_the_argon2id_block(client):
     assert all(n < 20 * 256 // 4 for n in faults.values()), faults
 
 
-def make_input(path, count, seed=1):
-    """count ID<TAB>DIGEST lines of IDs of different lengths; returns [(id, password)]."""
+def make_input(path, count, seed=1, same_length=False):
+    """count ID<TAB>DIGEST lines of IDs of different lengths (or all of one); returns [(id, password)]."""
     rng = random.Random(seed)
     rows = []
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         for i in range(count):
-            ident = f"user{i}" + "x" * rng.randrange(0, 40)
+            ident = f"user{i:06d}" if same_length else f"user{i}" + "x" * rng.randrange(0, 40)
             password = f"pw-{i}-{rng.randrange(10**6)}"
             f.write(f"{ident}\t{sealtext.digest(password)}\n")
             rows.append((ident, password))
@@ -619,3 +625,410 @@ def test_workers_that_share_no_disk_with_the_client(tmp_path):
         for worker in workers:
             worker.wait(timeout=30)
         scheduler.close(timeout=30)
+
+
+# Outputs and parts folders that are not the job's own.
+
+def make_device(folder, name):
+    if os.geteuid() != 0:
+        pytest.skip("making a device node needs root")
+    os.mknod(folder / name, stat.S_IFCHR | 0o600, os.makedev(1, 3))
+
+
+@pytest.mark.parametrize("make, output_name, kind", [
+    pytest.param(lambda d: os.mkfifo(d / "out.fifo"), "out.fifo", "a FIFO or pipe", id="fifo"),
+    pytest.param(lambda d: make_device(d, "out.dev"), "out.dev", "a character device", id="device"),
+    pytest.param(lambda d: os.symlink("victim.tsv", d / "out.tsv"), "out.tsv", "a symbolic link", id="link-to-a-file"),
+    pytest.param(lambda d: os.symlink("nowhere.tsv", d / "out.tsv"), "out.tsv", "a symbolic link", id="dangling-link"),
+    pytest.param(lambda d: os.symlink("in.tsv", d / "out.tsv"), "out.tsv", "a symbolic link", id="link-to-the-input"),
+])
+def test_an_output_that_is_not_a_regular_file_is_refused(tmp_path, make, output_name, kind):
+    (tmp_path / "in.tsv").write_text(f"a\t{DIGEST}\n")
+    (tmp_path / "victim.tsv").write_text("kept\n")
+    make(tmp_path)
+    before = {name: os.lstat(tmp_path / name) for name in os.listdir(tmp_path)}
+    done = run_command(["in.tsv", output_name, "--scheduler", NO_SCHEDULER, *SMALL_OPTIONS], tmp_path)
+    assert done.returncode == 1
+    assert one_line(done.stderr) == (f"sealtext.dask: {output_name}: is {kind}, not a regular file; the job writes "
+                                     "only a regular file of its own\n")
+    after = {name: os.lstat(tmp_path / name) for name in os.listdir(tmp_path)}
+    assert {name: (s.st_ino, s.st_mode) for name, s in after.items()} == \
+        {name: (s.st_ino, s.st_mode) for name, s in before.items()}
+    assert (tmp_path / "victim.tsv").read_text() == "kept\n"
+
+
+def plant_fifo(path):
+    os.mkfifo(path)
+
+
+def plant_link(path):
+    os.symlink(path.parent / "victim.tsv", path)
+
+
+@pytest.mark.parametrize("plant", [plant_fifo, plant_link])
+def test_an_output_replaced_by_something_else_during_the_run_is_left_alone(tmp_path, client, plant):
+    make_input(tmp_path / "in.tsv", 100)
+    (tmp_path / "victim.tsv").write_text("kept\n")
+    output = tmp_path / "out.tsv"
+    planted = []
+
+    def on_part(index):
+        if not planted:
+            plant(output)
+            planted.append(os.lstat(output))
+
+    with pytest.raises(JobError, match=r"out\.tsv: is a (FIFO or pipe|symbolic link), not a regular file"):
+        run_job(str(tmp_path / "in.tsv"), str(output), client, blocksize=512, on_part=on_part, **SMALL)
+    assert os.lstat(output).st_ino == planted[0].st_ino
+    assert (tmp_path / "victim.tsv").read_text() == "kept\n"
+    assert [name for name in os.listdir(tmp_path) if ".tmp" in name] == []
+
+
+def test_the_parts_folder_and_its_files_are_the_users_alone(tmp_path, client):
+    make_input(tmp_path / "in.tsv", 100)
+    parts = tmp_path / "out.tsv.parts"
+
+    def look(index):
+        raise Stop
+
+    mask = os.umask(0)
+    try:
+        with pytest.raises(Stop):
+            run_job(str(tmp_path / "in.tsv"), str(tmp_path / "out.tsv"), client, blocksize=512, on_part=look, **SMALL)
+    finally:
+        os.umask(mask)
+    assert stat.S_IMODE(os.stat(parts).st_mode) == 0o700
+    assert {stat.S_IMODE(os.stat(p).st_mode) for p in parts.iterdir()} == {0o600}
+    # A folder of the same name that another run (or anyone) opened up is not taken as the job's.
+    os.chmod(parts, 0o755)
+    with pytest.raises(JobMismatch, match=r"out\.tsv\.parts: has mode 0755, not the 0700 the job makes it with"):
+        run_job(str(tmp_path / "in.tsv"), str(tmp_path / "out.tsv"), client, blocksize=512, **SMALL)
+    assert not (tmp_path / "out.tsv").exists()
+
+
+@pytest.fixture
+def other_user():
+    """A second local user, made for the test and removed after it: (uid, gid)."""
+    if os.geteuid() != 0 or shutil.which("useradd") is None:
+        pytest.skip("acting as a second local user needs root and useradd")
+    import pwd
+
+    name = f"stx{uuid.uuid4().hex[:10]}"
+    subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", name], check=True,
+                   capture_output=True, timeout=60)
+    try:
+        entry = pwd.getpwnam(name)
+        yield entry.pw_uid, entry.pw_gid
+    finally:
+        subprocess.run(["userdel", name], capture_output=True, timeout=60)
+
+
+@pytest.fixture
+def shared_folder():
+    """A folder like /tmp: everyone may create files in it, and remove only their own."""
+    folder = tempfile.mkdtemp(prefix="sealtext-shared-", dir="/tmp")
+    os.chmod(folder, 0o1777)
+    try:
+        yield pathlib.Path(folder)
+    finally:
+        shutil.rmtree(folder)
+
+
+def as_user(user, folder, script, *arguments):
+    """Python lines run as the user in the folder, with ``arguments`` in sys.argv[1:]."""
+    uid, gid = user
+    subprocess.run([sys.executable, "-c", "import os, sys\n" + script, *arguments], cwd=folder, user=uid, group=gid,
+                   extra_groups=[], check=True, timeout=60)
+
+
+# What another local user can put in a shared folder before a job of root's writes there. The job
+# runs in this process, so its process ID is known to them, as it is to anyone through /proc.
+PLANTED = [
+    pytest.param("os.mkdir('out.tsv.parts'); os.chmod('out.tsv.parts', 0o777)\n"
+                 "os.symlink(sys.argv[1], 'out.tsv.parts/job.json.tmp' + sys.argv[2])",
+                 "out.tsv.parts: belongs to another user", id="their-parts-folder-with-a-link-as-temporary-file"),
+    pytest.param("os.mkdir('out.tsv.parts', 0o700)", "out.tsv.parts: belongs to another user",
+                 id="their-private-parts-folder"),
+    pytest.param("os.symlink(sys.argv[1], 'out.tsv')", "out.tsv: is a symbolic link, not a regular file",
+                 id="a-link-as-output"),
+    pytest.param("os.symlink(sys.argv[1], 'out.tsv.tmp' + sys.argv[2])", None, id="a-link-as-temporary-output"),
+]
+
+
+@pytest.mark.parametrize("plant, refusal", PLANTED)
+def test_files_another_user_plants_in_a_shared_folder(tmp_path, client, other_user, shared_folder, plant, refusal):
+    rows = make_input(tmp_path / "in.tsv", 60)
+    victim = tmp_path / "root-only"
+    victim.write_text("kept\n")
+    victim.chmod(0o600)
+    as_user(other_user, shared_folder, plant, str(victim), str(os.getpid()))
+    output = shared_folder / "out.tsv"
+    if refusal is None:
+        run_job(str(tmp_path / "in.tsv"), str(output), client, blocksize=512, **SMALL)
+        assert stat.S_ISREG(os.lstat(output).st_mode)
+        check_output(output, rows)
+    else:
+        with pytest.raises(JobError, match=re.escape(f"{shared_folder}/{refusal}")):
+            run_job(str(tmp_path / "in.tsv"), str(output), client, blocksize=512, **SMALL)
+    assert victim.read_text() == "kept\n"
+    # Nothing of root's is left behind in their folder or in the shared one.
+    assert [p for p in shared_folder.rglob("*") if p.lstat().st_uid == 0 and p != output] == []
+
+
+# Parts that a resumed run must not join.
+
+def raw_digests(data):
+    return b"".join(line.partition(b"\t")[0] + b"\t" + D + b"\n" for line in data.splitlines())
+
+
+def copy_of_the_next_part(path):
+    parts = sorted(path.parent.glob("part-*"))
+    path.write_bytes(parts[(parts.index(path) + 1) % len(parts)].read_bytes())
+
+
+def link_to_a_copy(path):
+    copy = path.parent.parent / "copy"
+    copy.write_bytes(path.read_bytes())
+    path.unlink()
+    path.symlink_to(copy)
+
+
+def other_parameters(path):
+    path.write_bytes(path.read_bytes().replace(b"$m=8,t=1,p=1$", b"$m=9,t=1,p=1$"))
+
+
+def one_line_dropped(path):
+    path.write_bytes(path.read_bytes().split(b"\n", 1)[1])
+
+
+DAMAGED_PARTS = [
+    pytest.param(lambda path: path.write_bytes(raw_digests(path.read_bytes())), id="raw-digests-as-values"),
+    pytest.param(copy_of_the_next_part, id="another-part-copied-over-it"),
+    pytest.param(link_to_a_copy, id="a-link-to-a-copy"),
+    pytest.param(other_parameters, id="values-of-other-parameters"),
+    pytest.param(one_line_dropped, id="a-line-missing"),
+]
+
+
+@pytest.mark.parametrize("damage", DAMAGED_PARTS)
+def test_a_damaged_part_is_made_again_on_resume(tmp_path, client, damage):
+    # Lines of one length: every part has as many lines as the next.
+    rows = make_input(tmp_path / "in.tsv", 150, same_length=True)
+    output = tmp_path / "out.tsv"
+    parts = tmp_path / "out.tsv.parts"
+    with pytest.raises(Stop):
+        run_job(str(tmp_path / "in.tsv"), str(output), client, blocksize=512, on_part=stop_after(parts, 3), **SMALL)
+    damage(sorted(parts.glob("part-*"))[1])
+    summary = run_job(str(tmp_path / "in.tsv"), str(output), client, blocksize=512, **SMALL)
+    assert summary.resumed == 2
+    check_output(output, rows)
+
+
+@pytest.mark.parametrize("damage", DAMAGED_PARTS[:2])
+def test_a_part_damaged_before_the_join_fails_the_run_naming_it(tmp_path, client, damage):
+    rows = make_input(tmp_path / "in.tsv", 150, same_length=True)
+    output = tmp_path / "out.tsv"
+    parts = tmp_path / "out.tsv.parts"
+    damaged = []
+
+    def on_part(index):
+        if len(list(parts.glob("part-*"))) == 2 and not damaged:
+            damaged.append(sorted(parts.glob("part-*"))[0])
+            damage(damaged[0])
+
+    with pytest.raises(JobError) as raised:
+        run_job(str(tmp_path / "in.tsv"), str(output), client, blocksize=512, on_part=on_part, **SMALL)
+    assert re.fullmatch(rf"{re.escape(str(damaged[0]))}: does not hold range \d+ \(.*\) wrapped with the job's "
+                        r"parameters \(.*\); removed: run again to make it anew", str(raised.value)), raised.value
+    assert not output.exists() and not damaged[0].exists()
+    summary = run_job(str(tmp_path / "in.tsv"), str(output), client, blocksize=512, **SMALL)
+    assert summary.resumed == summary.partitions - 1
+    check_output(output, rows)
+
+
+def test_the_check_of_wrapped_values_takes_what_wrap_writes_and_nothing_the_reader_refuses():
+    from sealtext.dask import _wrapped_pattern
+
+    pattern = _wrapped_pattern(8, 1, 1)
+    values = [sealtext.wrap(DIGEST, memory_kib=8, iterations=1) for _ in range(64)]
+    assert all(pattern.fullmatch(value.encode()) for value in values)
+    value = values[0]
+    salt, hash_ = value.split("$")[-2:]
+    refused = [
+        DIGEST,
+        value.replace("m=8,", "m=08,"),
+        value.replace("v=19", "v=16"),
+        value[:-len(hash_) - len(salt) - 1] + salt[:-1] + "B$" + hash_,  # bits past the salt's end
+        value[:-1] + "B",  # bits past the hash's end
+        value + "=",
+        value[:-1],
+    ]
+    for text in refused:
+        assert pattern.fullmatch(text.encode()) is None, text
+        with pytest.raises(sealtext.SealtextError):
+            sealtext.verify_wrapped("abc", text)
+    # A value of other parameters is a good value, but not this job's.
+    assert pattern.fullmatch(sealtext.wrap(DIGEST, memory_kib=16, iterations=1).encode()) is None
+
+
+# A cluster that loses its workers, and Ctrl-C.
+
+def worker_preload(folder, source, **variables):
+    """The command's environment with a preload that each worker runs as it starts. Dask logs the
+    loading of a preload before the worker's own log settings apply: those lines are held back."""
+    path = folder / "preload.py"
+    path.write_text(source)
+    return dict(package_environment(), DASK_DISTRIBUTED__WORKER__PRELOAD=json.dumps([str(path)]),
+                DASK_LOGGING__DISTRIBUTED="critical", **variables)
+
+
+DIE_AT_START = "import os, signal\nos.kill(os.getpid(), signal.SIGKILL)\n"
+
+# Holds every range from line SEALTEXT_TEST_HOLD_FROM on until the worker is killed. Dask may load
+# a preload twice: the second time finds the first's function in place.
+HOLD = """
+import os, time
+import sealtext.dask as job
+if not hasattr(job.wrap_lines, "original"):
+    def wrap_lines(data, first_line, *rest):
+        if first_line >= int(os.environ["SEALTEXT_TEST_HOLD_FROM"]):
+            time.sleep(3600)
+        return wrap_lines.original(data, first_line, *rest)
+    wrap_lines.original = job.wrap_lines
+    wrap_lines.__module__ = job.wrap_lines.__module__
+    job.wrap_lines = wrap_lines
+"""
+
+
+def worker_processes(pid):
+    """The worker processes the command's nannies started."""
+    found = []
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat", "rb") as f:
+                parent = int(f.read().rsplit(b")", 1)[1].split()[1])
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                command = f.read()
+        except OSError:
+            continue
+        if parent == pid and b"spawn_main" in command:
+            found.append(int(entry))
+    return found
+
+
+def kill_workers_every(pid, seconds, stop):
+    while not stop.wait(seconds):
+        for worker in worker_processes(pid):
+            try:
+                os.kill(worker, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+
+def start_command(arguments, cwd, env):
+    """The command in a process group of its own, as a terminal starts it: Ctrl-C is a SIGINT to
+    the group, which the command must not inherit as ignored."""
+    return subprocess.Popen([sys.executable, "-m", "sealtext.dask", *arguments], cwd=cwd, env=env,
+                            stderr=subprocess.PIPE, text=True, start_new_session=True,
+                            preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+
+
+def finish(command, timeout):
+    """The command's standard error once it has ended within ``timeout`` seconds; a command still
+    running then is killed with its workers, and fails the test."""
+    try:
+        return command.communicate(timeout=timeout)[1]
+    finally:
+        if command.poll() is None:
+            os.killpg(command.pid, signal.SIGKILL)
+            command.communicate()
+
+
+@pytest.mark.parametrize("lost", ["as-they-start", "every-0.4-s"])
+def test_a_cluster_that_loses_its_workers_ends_the_job(tmp_path, lost):
+    rows = make_input(tmp_path / "in.tsv", 200)
+    # A worker started after one was killed logs that it purged the dead one's folder before its
+    # own log settings apply: those lines are held back.
+    env = (worker_preload(tmp_path, DIE_AT_START) if lost == "as-they-start"
+           else dict(package_environment(), DASK_LOGGING__DISTRIBUTED="critical"))
+    command = start_command(["in.tsv", "out.tsv", "--local", "2", "--blocksize", "512", "--worker-timeout", "3",
+                             *SMALL_OPTIONS], tmp_path, env)
+    stop = threading.Event()
+    killer = threading.Thread(target=kill_workers_every, args=(command.pid, 0.4, stop))
+    if lost == "every-0.4-s":
+        killer.start()
+    try:
+        stderr = finish(command, JOB_TIMEOUT)
+    finally:
+        stop.set()
+        if killer.is_alive():
+            killer.join()
+    # Workers killed every 0.4 s may yet finish the job between two kills.
+    if command.returncode == 0 and lost == "every-0.4-s":
+        check_output(tmp_path / "out.tsv", rows)
+        return
+    assert command.returncode == 1
+    assert re.fullmatch(r"sealtext\.dask: (no worker joined the cluster in 3 s|the cluster has had no worker for 3 s; "
+                        r"the finished parts stay in out\.tsv\.parts|in\.tsv: range \d+ .*: every worker that ran it "
+                        r"died, .*)\n", one_line(stderr)), stderr
+    assert not (tmp_path / "out.tsv").exists()
+
+
+def wait_for(command, condition, what):
+    """Waits until the condition holds while the command runs; fails, with what the command said,
+    when it ends first or the condition does not hold in JOB_TIMEOUT seconds."""
+    deadline = time.monotonic() + JOB_TIMEOUT
+    while not condition():
+        if command.poll() is not None or time.monotonic() > deadline:
+            if command.poll() is None:
+                os.killpg(command.pid, signal.SIGKILL)
+            raise AssertionError(f"no {what}; the command said {command.communicate()[1]!r}")
+        time.sleep(0.1)
+
+
+@pytest.mark.parametrize("when", ["workers-busy", "workers-starting"])
+def test_ctrl_c_ends_the_run_and_the_same_command_resumes(tmp_path, when):
+    rows = make_input(tmp_path / "in.tsv", 300)
+    parts = tmp_path / "out.tsv.parts"
+    arguments = ["in.tsv", "out.tsv", "--local", "2", "--blocksize", "512", *SMALL_OPTIONS]
+    if when == "workers-busy":
+        # The first four ranges are made, then both workers hold a range each.
+        hold_from = ranges_of(tmp_path / "in.tsv", 512)[4][0].first_line
+        command = start_command(arguments, tmp_path,
+                                worker_preload(tmp_path, HOLD, SEALTEXT_TEST_HOLD_FROM=str(hold_from)))
+        wait_for(command, lambda: len(list(parts.glob("part-*"))) == 4 and len(worker_processes(command.pid)) == 2,
+                 "four parts")
+    else:
+        command = start_command(arguments, tmp_path, worker_preload(tmp_path, DIE_AT_START))
+        wait_for(command, lambda: (parts / "job.json").exists(), "parts folder")
+    # To the command alone: a terminal's Ctrl-C reaches its worker processes too, and one still
+    # importing Dask then prints a traceback of its own.
+    os.kill(command.pid, signal.SIGINT)
+    stderr = finish(command, 30)
+    assert command.returncode == 130
+    assert one_line(stderr) == "sealtext.dask: interrupted; the finished parts stay in out.tsv.parts\n"
+    assert not (tmp_path / "out.tsv").exists()
+
+    done = run_command(arguments, tmp_path)
+    assert done.returncode == 0, done.stderr
+    resumed = ", 4 of them finished by an earlier run" if when == "workers-busy" else ""
+    assert done.stderr.endswith(f" parts{resumed}: out.tsv\n")
+    check_output(tmp_path / "out.tsv", rows)
+
+
+def test_a_scheduler_without_workers_fails_the_job_and_a_long_range_does_not(tmp_path, client):
+    rows = make_input(tmp_path / "in.tsv", 60)
+    alone = distributed.LocalCluster(n_workers=0, host="127.0.0.1", dashboard_address="127.0.0.1:0", silence_logs=40)
+    try:
+        with distributed.Client(alone, timeout=30) as connected:
+            with pytest.raises(JobError, match=r"^no worker joined the cluster in 1 s$"):
+                run_job(str(tmp_path / "in.tsv"), str(tmp_path / "out.tsv"), connected, worker_timeout=1, **SMALL)
+    finally:
+        alone.close(timeout=30)
+    # A range that takes longer than the timeout on a worker that is there is no lost worker.
+    client.register_worker_plugin(RangePlugin(1, lambda worker: time.sleep(3)))
+    try:
+        run_job(str(tmp_path / "in.tsv"), str(tmp_path / "out.tsv"), client, worker_timeout=1, **SMALL)
+    finally:
+        client.unregister_worker_plugin(RangePlugin.name)
+    check_output(tmp_path / "out.tsv", rows)
