@@ -40,7 +40,7 @@ set(DESKLETS_LAYERS
   "widgets                         | widgets/core host/qt widgets/include                  | QT"
   "widgets/tests                   | widgets/include gauge field test_support/accessibility.h | QT"
   "qml                             | host/quick widgets/core                               | QT"
-  "qml/tests                       |                                                       | QT"
+  "qml/tests                       | test_support/accessibility.h                          | QT"
   # The programs and the bindings.
   "tools/sealtext                  | digest                                                |"
   "tools/sealtext/tests            | digest/tests                                          |"
