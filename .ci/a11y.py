@@ -175,13 +175,19 @@ def check_demo(path):
 
         slider = find(app, 'the slider labelled "Value:"',
                       lambda d: d.getRole() == pyatspi.ROLE_SLIDER and labelled_by(d, "Value"))
-        events = ValueEvents()
-        try:
-            events.wait_after("the progress bar's value event after the demo set a new value",
-                              lambda v: setattr(slider.queryValue(), "currentValue", v), bar, 30)
-        finally:
-            events.close()
-        print(f"a11y: demo: the value event arrived; the bar reads {value_of(bar)}")
+        value_event_through_slider("demo", slider, bar)
+
+
+def value_event_through_slider(window, slider, bar):
+    """The slider moved through its Value interface: the demo sets the bar, and the bar's value event
+    reaches the reader."""
+    events = ValueEvents()
+    try:
+        events.wait_after("the progress bar's value event after the demo set a new value",
+                          lambda v: setattr(slider.queryValue(), "currentValue", v), bar, 30)
+    finally:
+        events.close()
+    print(f"a11y: {window}: the value event arrived; the bar reads {value_of(bar)}")
 
 
 def check_quick_demo(path):
@@ -217,13 +223,7 @@ def check_quick_demo(path):
         print("a11y: quick demo: a date in another form was refused and the date kept")
 
         slider = find(app, "the value slider", lambda d: d.getRole() == pyatspi.ROLE_SLIDER)
-        events = ValueEvents()
-        try:
-            events.wait_after("the progress bar's value event after the demo set a new value",
-                              lambda v: setattr(slider.queryValue(), "currentValue", v), bar, 30)
-        finally:
-            events.close()
-        print(f"a11y: quick demo: the value event arrived; the bar reads {value_of(bar)}")
+        value_event_through_slider("quick demo", slider, bar)
 
 
 def check_example(path):
